@@ -1,0 +1,7 @@
+# Build-time settings of the product. Cache variables, so a test or release
+# build can set them on the command line (-Dlog_upload_host=...).
+
+set(VANTILE_BUILD_KEY "Vantile" CACHE STRING
+    "Product word used in folder, mutex and registry names")
+set(VANTILE_PRODUCT_VERSION "${PROJECT_VERSION}" CACHE STRING
+    "Version of the application archive the installer carries")

@@ -1,0 +1,15 @@
+#include <cstdlib>
+#include <string>
+
+#include "vantile/platform/environment.h"
+#include "vantile/platform/utf8.h"
+
+namespace vantile::platform {
+
+std::optional<std::string> environment_variable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace vantile::platform

@@ -1,0 +1,14 @@
+#include <windows.h>
+
+#include "vantile/platform/program_startup.h"
+#include "vantile/platform/thread_name.h"
+
+namespace vantile::platform {
+
+void start_main_thread() noexcept {
+  ULONG guarantee = 0x5000;
+  ::SetThreadStackGuarantee(&guarantee);
+  set_current_thread_name("main");
+}
+
+}  // namespace vantile::platform

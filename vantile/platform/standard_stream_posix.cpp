@@ -1,0 +1,19 @@
+#include <cerrno>
+#include <unistd.h>
+
+#include "vantile/platform/standard_stream.h"
+
+namespace vantile::platform {
+
+bool write_standard_stream(StandardStream stream, std::string_view utf8) noexcept {
+  const int fd = stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO;
+  while (!utf8.empty()) {
+    const ssize_t written = ::write(fd, utf8.data(), utf8.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    utf8.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace vantile::platform

@@ -1,0 +1,31 @@
+#include "vantile/win/os_error.h"
+
+#include <fmt/format.h>
+
+#include "vantile/win/wide_string.h"
+
+namespace vantile::win {
+
+std::string system_message(DWORD code) {
+  wchar_t buffer[2048];
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                       0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+  std::wstring_view text(buffer, length);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+    text.remove_suffix(1);
+  return to_utf8_lossy(text);
+}
+
+std::string os_error_text(DWORD code) {
+  return fmt::format("{} (os error {})", system_message(code), code);
+}
+
+std::string hresult_text(std::int32_t hresult) {
+  const auto bits = static_cast<std::uint32_t>(hresult);
+  const std::string message = system_message(bits);
+  if (message.empty()) return fmt::format("0x{:08X}", bits);
+  return fmt::format("{} (0x{:08X})", message, bits);
+}
+
+}  // namespace vantile::win
