@@ -1,0 +1,56 @@
+"""Helpers for the Python tests: where the build is, and running Windows
+programs under Wine with their full exit codes."""
+
+import dataclasses
+import os
+import pathlib
+import subprocess
+import tempfile
+
+SOURCE_DIR = pathlib.Path(os.environ.get("VANTILE_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+BUILD_DIR = pathlib.Path(os.environ.get("VANTILE_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
+WINE = os.environ.get("VANTILE_WINE", str(SOURCE_DIR / "scripts" / "wine"))
+
+
+def windows_build_dir() -> pathlib.Path:
+    """The x64 Windows build tree, wherever the test itself is registered."""
+    return SOURCE_DIR / "build" / "windows"
+
+
+def windows_bin(name: str) -> pathlib.Path:
+    return windows_build_dir() / "bin" / name
+
+
+def to_windows_path(path) -> str:
+    """The path Wine gives a Linux path through its Z: drive."""
+    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
+
+
+@dataclasses.dataclass
+class Completed:
+    returncode: int  # the full 32-bit Windows exit code, as unsigned
+    stdout: str
+    stderr: str
+
+    @property
+    def signed_returncode(self) -> int:
+        return self.returncode - (1 << 32) if self.returncode >= 1 << 31 else self.returncode
+
+
+def run_windows(program, args=(), cwd=None, env=None, timeout=120, no_std_handles=False) -> Completed:
+    """Runs a Windows program under Wine and returns its full exit code and
+    its output (decoded as UTF-8, undecodable bytes replaced)."""
+    with tempfile.TemporaryDirectory() as scratch:
+        code_file = pathlib.Path(scratch) / "exit-code"
+        command = [WINE, str(windows_bin("vantile_run_child.exe")), to_windows_path(code_file)]
+        if no_std_handles:
+            command.append("--no-std-handles")
+        command += [str(program), *map(str, args)]
+        full_env = dict(os.environ)
+        if env:
+            full_env.update(env)
+        done = subprocess.run(command, cwd=cwd, env=full_env, capture_output=True, timeout=timeout)
+        text = code_file.read_text().strip() if code_file.exists() else ""
+        if not text:
+            raise RuntimeError(f"no exit code recorded; runner said: {done.stderr!r}")
+        return Completed(int(text), done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace"))
