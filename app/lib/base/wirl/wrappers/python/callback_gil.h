@@ -1,0 +1,41 @@
+#pragma once
+
+// The interpreter lock for callbacks that the transport library makes on its
+// own threads.
+//
+// PyGILState_Ensure on a thread without a thread state makes one and
+// PyGILState_Release destroys it again, which costs far more than the lock
+// hand-off itself. So the first callback on a library thread makes a thread
+// state that the thread keeps for its life and that is destroyed when the
+// thread ends; every later callback only takes and gives back the lock.
+// Threads that the interpreter made keep their own state and are not touched.
+
+#include <Python.h>
+
+namespace wirl {
+
+// Must be called while the module loads, with the lock held.
+void remember_interpreter(PyInterpreterState* interpreter);
+
+class CallbackGil {
+ public:
+  CallbackGil();
+  ~CallbackGil();
+  CallbackGil(const CallbackGil&) = delete;
+  CallbackGil& operator=(const CallbackGil&) = delete;
+
+  // False once the interpreter is shutting down: then the lock was not taken
+  // and the callback must touch nothing of the interpreter (what it holds is
+  // left to the process's exit).
+  bool held() const { return held_; }
+
+ private:
+  bool held_;
+  PyGILState_STATE state_{};
+};
+
+// The release function of every binding the module hands the library: drops
+// the one reference the library held. Any thread, lock held or not.
+extern "C" void decref_with_gil(void* context);
+
+}  // namespace wirl

@@ -1,0 +1,69 @@
+/* Test hooks of the stand-in transport library (not part of the library's
+ * interface, vantile_wirl.h). Tests reach them through ctypes, or by linking.
+ *
+ * Threads. Every client has one thread of its own, on which all of its
+ * callbacks run in the order they were caused: answers, stream items, stream
+ * ends and invalidations. A server that serves has two handler threads.
+ * Freeing an end stops its threads; a client's thread first delivers what is
+ * still queued (the cancels of its open requests included).
+ *
+ * How streams are served. A server-stream request is not sent to the server:
+ * it waits in a process-wide list of open streams, where a test takes it by
+ * path (wirl_test_take_stream) and then drives it. Every driving hook only
+ * queues work for the client's thread and returns at once, so items and ends
+ * reach the client from a library thread, in order. Once a stream's end is
+ * queued (by a hook, by abandoning its request handle, or by freeing its
+ * client) the hooks on it return -1 and send nothing.
+ *
+ * Invalidation. wirl_test_invalidate_clients makes every live client that has
+ * an invalidation binding call it once, on its own thread.
+ */
+#ifndef VANTILE_WIRL_TEST_HOOKS_H
+#define VANTILE_WIRL_TEST_HOOKS_H
+
+#include "vantile_wirl.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Waits up to timeout_ms for a stream request on `path` (UTF-8, NUL-
+ * terminated) that no test has taken yet, and returns its id; 0 on time-out. */
+VANTILE_WIRL_API uint64_t wirl_test_take_stream(const char* path, int32_t timeout_ms);
+
+/* Queues `count` items, each the `len` bytes at `data`, delivered one after the
+ * other by the client's thread. Items stop early when the request is
+ * abandoned. 0 when queued, -1 when the stream is unknown or ended. */
+VANTILE_WIRL_API int32_t wirl_test_stream_items(uint64_t stream, const uint8_t* data,
+                                                uint64_t len, uint64_t count);
+
+/* Queue the stream's end. The error's texts are passed on NUL-terminated with
+ * the lengths exactly as given here (negative ones included). */
+VANTILE_WIRL_API int32_t wirl_test_stream_error(uint64_t stream, const char* domain,
+                                                int64_t domain_len, int64_t code,
+                                                const char* desc, int64_t desc_len);
+VANTILE_WIRL_API int32_t wirl_test_stream_done(uint64_t stream);
+VANTILE_WIRL_API int32_t wirl_test_stream_cancel(uint64_t stream);
+
+/* Waits up to timeout_ms until the stream's terminal callback has returned.
+ * 0 when it has (or the id is unknown), -1 on time-out. */
+VANTILE_WIRL_API int32_t wirl_test_wait_stream_closed(uint64_t stream, int32_t timeout_ms);
+
+/* Returns how many clients were asked to call their invalidation binding. */
+VANTILE_WIRL_API int32_t wirl_test_invalidate_clients(void);
+
+typedef struct WirlTestCounts {
+  int64_t clients;   /* client handles not yet freed */
+  int64_t servers;   /* server handles not yet freed */
+  int64_t calls;     /* requests whose library state still exists */
+  int64_t bindings;  /* handler bindings not yet released */
+  int64_t threads;   /* library threads still running */
+} WirlTestCounts;
+
+VANTILE_WIRL_API void wirl_test_counts(WirlTestCounts* counts);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VANTILE_WIRL_TEST_HOOKS_H */
