@@ -1,11 +1,15 @@
 /* Test hooks of the stand-in transport library (not part of the library's
  * interface, vantile_wirl.h). Tests reach them through ctypes, or by linking.
  *
- * Threads. Every client has one thread of its own, on which all of its
- * callbacks run in the order they were caused: answers, stream items, stream
- * ends and invalidations. A server that serves has two handler threads.
- * Freeing an end stops its threads; a client's thread first delivers what is
- * still queued (the cancels of its open requests included).
+ * Threads. Every client has one thread of its own, on which its callbacks
+ * run in the order they were caused: stream items, stream ends, invalidations
+ * and answers, except that a unary answer given on a library thread (the
+ * usual case: a handler that answers at once) is delivered right there. A
+ * server that serves has one handler thread. Freeing an end stops its
+ * threads; a client's thread first delivers what is still queued (the
+ * cancels of its open requests included). Idle library threads spin for
+ * 100 microseconds before they sleep, and a unary request call waits up to
+ * 100 microseconds for a quick answer (see wirl_test_set_quick_answer_wait).
  *
  * How streams are served. A server-stream request is not sent to the server:
  * it waits in a process-wide list of open streams, where a test takes it by
@@ -51,6 +55,11 @@ VANTILE_WIRL_API int32_t wirl_test_wait_stream_closed(uint64_t stream, int32_t t
 
 /* Returns how many clients were asked to call their invalidation binding. */
 VANTILE_WIRL_API int32_t wirl_test_invalidate_clients(void);
+
+/* How long a unary request call waits for a quick answer before it returns
+ * (100 microseconds at start; 0 turns the wait off, so that every answer
+ * arrives after the request call returned). */
+VANTILE_WIRL_API void wirl_test_set_quick_answer_wait(int32_t microseconds);
 
 typedef struct WirlTestCounts {
   int64_t clients;   /* client handles not yet freed */

@@ -5,6 +5,7 @@
 #include "channel.h"
 #include "client_end.h"
 #include "counters.h"
+#include "quick_answer.h"
 #include "server_end.h"
 #include "stream_registry.h"
 
@@ -56,6 +57,7 @@ void request(WirlClient* client, Call::Kind kind, const WirlBuffer* path,
   client->end->track(call);
   *request_handle = new WirlRequestHandle{call};
   route(call);
+  if (kind == Call::Kind::unary) vantile_wirl::wait_for_quick_answer(*call);
 }
 
 void answer(WirlUnaryHandle* unary_handle, vantile_wirl::Outcome outcome) {

@@ -47,8 +47,10 @@ struct Call {
   std::atomic<bool> abandoned{false};
   // Set, under the client's lock, once the terminal callback is queued.
   std::atomic<bool> terminal_queued{false};
-  // Touched by the client's thread only.
+  // Touched by the thread delivering the terminal callback only.
   bool terminal_delivered = false;
+  // Set once the terminal callback has returned.
+  std::atomic<bool> ended{false};
 };
 
 }  // namespace vantile_wirl

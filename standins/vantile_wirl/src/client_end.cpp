@@ -19,14 +19,24 @@ void ClientEnd::track(const std::shared_ptr<Call>& call) {
 }
 
 bool ClientEnd::finish(const std::shared_ptr<Call>& call, Outcome outcome) {
-  std::lock_guard lock(mutex_);
-  if (call->terminal_queued) return false;
-  call->terminal_queued = true;
-  // Closing queues a cancel for every open call under this lock, so no
-  // terminal is ever queued on a stopped thread.
-  thread_->post([self = shared_from_this(), call, outcome = std::move(outcome)] {
-    self->deliver_terminal(call, outcome);
-  });
+  // A unary answer given on a library thread is delivered right there: it
+  // is the call's only callback, so there is no order to keep, and it saves
+  // waking the client's thread.
+  bool deliver_here = call->kind == Call::Kind::unary && Dispatcher::on_library_thread();
+  {
+    std::lock_guard lock(mutex_);
+    if (call->terminal_queued) return false;
+    call->terminal_queued = true;
+    // Closing queues a cancel for every open call under this lock, so no
+    // terminal is ever queued on a stopped thread.
+    if (!deliver_here) {
+      thread_->post([self = shared_from_this(), call, outcome = std::move(outcome)] {
+        self->deliver_terminal(call, outcome);
+      });
+      return true;
+    }
+  }
+  deliver_terminal(call, outcome);
   return true;
 }
 
@@ -75,6 +85,7 @@ void ClientEnd::deliver_terminal(const std::shared_ptr<Call>& call, const Outcom
     }
     StreamRegistry::instance().stream_closed(call->id);
   }
+  call->ended.store(true, std::memory_order_release);
   std::lock_guard lock(mutex_);
   open_calls_.erase(call);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// The client end of a channel. All of a client's callbacks run on its one
-// thread, in the order they were queued; a request's terminal callback is
-// queued at most once, and nothing of that request is delivered after it.
+// The client end of a channel. A client's callbacks run on its one thread,
+// in the order they were queued, except a unary answer given on a library
+// thread, which is delivered on that thread at once. A request's terminal
+// callback is queued at most once, and nothing of that request is delivered
+// after it.
 
 #include <memory>
 #include <mutex>
@@ -26,8 +28,8 @@ class ClientEnd : public std::enable_shared_from_this<ClientEnd> {
   // Records a new request of this client as waiting for its terminal callback.
   void track(const std::shared_ptr<Call>& call);
 
-  // Queues the request's terminal callback; false when one is already queued.
-  // Any thread, no library lock held.
+  // Queues (or delivers, see above) the request's terminal callback; false
+  // when one is already queued. Any thread, no library lock held.
   bool finish(const std::shared_ptr<Call>& call, Outcome outcome);
 
   // Queues `count` stream items; false when the stream's end is queued.

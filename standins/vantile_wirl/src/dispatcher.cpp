@@ -3,10 +3,19 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "counters.h"
+#include "spin.h"
 
 namespace vantile_wirl {
+namespace {
+
+constexpr auto kSpin = std::chrono::microseconds(100);
+
+thread_local bool t_library_thread = false;
+
+}  // namespace
 
 std::shared_ptr<Dispatcher> Dispatcher::start(const std::string& name, int thread_count) {
   std::shared_ptr<Dispatcher> dispatcher(new Dispatcher());
@@ -15,6 +24,7 @@ std::shared_ptr<Dispatcher> Dispatcher::start(const std::string& name, int threa
     // Each thread keeps the dispatcher alive until it ends, so a stopped
     // dispatcher whose threads were let go is freed by its last thread.
     dispatcher->threads_.emplace_back([self = dispatcher, name] {
+      t_library_thread = true;
       pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
       self->run();
       counters().threads.fetch_sub(1);
@@ -22,6 +32,8 @@ std::shared_ptr<Dispatcher> Dispatcher::start(const std::string& name, int threa
   }
   return dispatcher;
 }
+
+bool Dispatcher::on_library_thread() { return t_library_thread; }
 
 Dispatcher::~Dispatcher() {
   // Only reached once every thread has dropped its reference, so each one is
@@ -36,22 +48,36 @@ void Dispatcher::post(Task task) {
     std::lock_guard lock(mutex_);
     if (!stopping_) {
       tasks_.push_back(std::move(task));
-      wake_.notify_one();
+      queued_.store(tasks_.size(), std::memory_order_release);
+      if (sleepers_ > 0) wake_.notify_one();
       return;
     }
   }
   // Dropped outside the lock: destroying a task may run a release callback.
 }
 
+void Dispatcher::spin_for_work() const {
+  spin_until(
+      [&] {
+        return queued_.load(std::memory_order_acquire) != 0 ||
+               stopping_seen_.load(std::memory_order_acquire);
+      },
+      kSpin);
+}
+
 void Dispatcher::run() {
   for (;;) {
+    spin_for_work();
     Task task;
     {
       std::unique_lock lock(mutex_);
+      ++sleepers_;
       wake_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+      --sleepers_;
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
+      queued_.store(tasks_.size(), std::memory_order_release);
     }
     task();
   }
@@ -60,6 +86,7 @@ void Dispatcher::run() {
 void Dispatcher::stop() {
   std::lock_guard lock(mutex_);
   stopping_ = true;
+  stopping_seen_.store(true, std::memory_order_release);
   wake_.notify_all();
 }
 

@@ -5,7 +5,7 @@
 namespace vantile_wirl {
 namespace {
 
-constexpr int kHandlerThreads = 2;
+constexpr int kHandlerThreads = 1;
 constexpr int64_t kUnimplemented = 12;
 constexpr char kNoHandler[] = "no unary handler is registered";
 

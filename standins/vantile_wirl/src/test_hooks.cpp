@@ -6,6 +6,7 @@
 
 #include "client_end.h"
 #include "counters.h"
+#include "quick_answer.h"
 #include "stream_registry.h"
 
 using vantile_wirl::StreamRegistry;
@@ -61,6 +62,10 @@ int32_t wirl_test_invalidate_clients(void) {
     if (client->invalidate()) ++asked;
   }
   return asked;
+}
+
+void wirl_test_set_quick_answer_wait(int32_t microseconds) {
+  vantile_wirl::set_quick_answer_wait(std::chrono::microseconds(microseconds));
 }
 
 void wirl_test_counts(WirlTestCounts* counts) {

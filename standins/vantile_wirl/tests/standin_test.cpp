@@ -195,7 +195,7 @@ class StandIn : public ::testing::Test {
   Handler handler_;
 };
 
-TEST_F(StandIn, UnaryCallCrossesToAServerThreadAndBackToTheClientThread) {
+TEST_F(StandIn, UnaryAnswerGivenInTheHandlerArrivesOnTheHandlerThread) {
   auto binding = handler_.binding();
   wirl_server_register_unary_handler(server_, &binding);
   wirl_server_serve(server_);
@@ -204,7 +204,37 @@ TEST_F(StandIn, UnaryCallCrossesToAServerThreadAndBackToTheClientThread) {
   ASSERT_TRUE(request.wait_terminal());
   EXPECT_EQ(request.seen(), std::vector<std::string>{"done:/a|ping"});
   EXPECT_NE(request.callback_thread, std::this_thread::get_id());
+  EXPECT_EQ(request.callback_thread, handler_.thread);
+  wirl_client_request_handle_abandon(request.handle);
+}
+
+TEST_F(StandIn, UnaryAnswerGivenOnAnotherThreadArrivesOnTheClientThread) {
+  handler_.mode = Handler::Mode::keep;
+  auto binding = handler_.binding();
+  wirl_server_register_unary_handler(server_, &binding);
+  wirl_server_serve(server_);
+  Request request;
+  unary(request, "/a", "ping");
+  WirlUnaryHandle* kept = handler_.wait_kept();
+  ASSERT_NE(kept, nullptr);
+  WirlBuffer out = buffer("later");
+  wirl_server_unary_handle_success(kept, &out);
+  ASSERT_TRUE(request.wait_terminal());
+  EXPECT_EQ(request.seen(), std::vector<std::string>{"done:later"});
+  EXPECT_NE(request.callback_thread, std::this_thread::get_id());
   EXPECT_NE(request.callback_thread, handler_.thread);
+  wirl_client_request_handle_abandon(request.handle);
+}
+
+TEST_F(StandIn, QuickAnswerArrivesBeforeTheRequestCallReturns) {
+  auto binding = handler_.binding();
+  wirl_server_register_unary_handler(server_, &binding);
+  wirl_server_serve(server_);
+  wirl_test_set_quick_answer_wait(5'000'000);
+  Request request;
+  unary(request, "/a", "x");
+  EXPECT_EQ(request.seen(), std::vector<std::string>{"done:/a|x"});
+  wirl_test_set_quick_answer_wait(100);
   wirl_client_request_handle_abandon(request.handle);
 }
 
