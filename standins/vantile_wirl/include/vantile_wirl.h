@@ -85,8 +85,8 @@ typedef struct WirlHandlerBinding {
   void (*release)(void* context);
 } WirlHandlerBinding;
 
-/* A new in-process channel for one client and one server. Never freed: it is
- * a few bytes, and the binding keeps no pointer to it. */
+/* A new in-process channel for one client and one server. There is no free
+ * function: the channel goes with the second of its two ends. */
 VANTILE_WIRL_API DfcWirlChannel* dfc_wirl_channel_new(void);
 VANTILE_WIRL_API const WirlTransportType* wirl_transport_type_dfc(void);
 

@@ -69,6 +69,19 @@ void answer(WirlUnaryHandle* unary_handle, vantile_wirl::Outcome outcome) {
 
 }  // namespace
 
+namespace vantile_wirl {
+
+void release_channel_end(DfcWirlChannel* channel) {
+  bool last;
+  {
+    std::lock_guard lock(channel->mutex);
+    last = ++channel->ends_freed == 2;
+  }
+  if (last) delete channel;
+}
+
+}  // namespace vantile_wirl
+
 extern "C" {
 
 DfcWirlChannel* dfc_wirl_channel_new(void) { return new DfcWirlChannel(); }
@@ -107,6 +120,7 @@ WirlServer* wirl_server_new(const WirlTransportType* type, void* channel, uint64
 void wirl_client_free(WirlClient* client) {
   if (client == nullptr) return;
   client->end->close();
+  vantile_wirl::release_channel_end(client->end->channel());
   delete client;
   counters().clients.fetch_sub(1);
 }
@@ -114,6 +128,7 @@ void wirl_client_free(WirlClient* client) {
 void wirl_server_free(WirlServer* server) {
   if (server == nullptr) return;
   server->end->close();
+  vantile_wirl::release_channel_end(server->channel);
   delete server;
   counters().servers.fetch_sub(1);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -81,7 +82,7 @@ WirlStreamCallbacks stream_callbacks(Request& request) {
       [](void* c) { static_cast<Request*>(c)->record("cancel"); }};
 }
 
-WirlBuffer buffer(const std::string& s) {
+WirlBuffer buffer(std::string_view s) {
   return WirlBuffer{reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
