@@ -49,7 +49,9 @@ struct Call {
   std::atomic<bool> terminal_queued{false};
   // Touched by the thread delivering the terminal callback only.
   bool terminal_delivered = false;
-  // Set once the terminal callback has returned.
+  // Set when a handler thread starts on the call, and once the terminal
+  // callback has returned.
+  std::atomic<bool> taken{false};
   std::atomic<bool> ended{false};
 };
 

@@ -11,7 +11,7 @@
 namespace vantile_wirl {
 namespace {
 
-constexpr auto kSpin = std::chrono::microseconds(100);
+constexpr auto kIdleSpin = std::chrono::microseconds(100);
 
 thread_local bool t_library_thread = false;
 
@@ -62,7 +62,7 @@ void Dispatcher::spin_for_work() const {
         return queued_.load(std::memory_order_acquire) != 0 ||
                stopping_seen_.load(std::memory_order_acquire);
       },
-      kSpin);
+      kIdleSpin);
 }
 
 void Dispatcher::run() {

@@ -16,7 +16,8 @@
 namespace vantile_wirl {
 
 // Returns once the call's terminal callback has returned, or when the wait is
-// over (100 microseconds unless changed).
+// over (100 microseconds unless changed), or at once when no handler thread
+// takes the call within a few microseconds.
 void wait_for_quick_answer(const Call& call);
 
 // Zero turns the wait off.

@@ -42,6 +42,7 @@ void ServerEnd::dispatch(const std::shared_ptr<Call>& call) {
     }
     handler = handler_;
   }
+  call->taken.store(true, std::memory_order_release);
   if (!handler) {
     answered(call);
     call->client->finish(call, ErrorCopy("wirl", 4, kUnimplemented, kNoHandler,
