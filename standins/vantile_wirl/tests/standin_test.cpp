@@ -232,11 +232,32 @@ TEST_F(StandIn, QuickAnswerArrivesBeforeTheRequestCallReturns) {
   wirl_server_register_unary_handler(server_, &binding);
   wirl_server_serve(server_);
   wirl_test_set_quick_answer_wait(5'000'000);
-  Request request;
-  unary(request, "/a", "x");
-  EXPECT_EQ(request.seen(), std::vector<std::string>{"done:/a|x"});
+  // Right after a call the server's thread is awake and takes the next call
+  // at once, unless a busy machine keeps it from running; so try a few times.
+  bool answered_in_call = false;
+  for (int attempt = 0; attempt < 50 && !answered_in_call; ++attempt) {
+    Request request;
+    unary(request, "/a", "x");
+    answered_in_call = !request.seen().empty();
+    ASSERT_TRUE(request.wait_terminal());
+    wirl_client_request_handle_abandon(request.handle);
+  }
   wirl_test_set_quick_answer_wait(100);
+  EXPECT_TRUE(answered_in_call);
+}
+
+TEST_F(StandIn, RequestCallDoesNotWaitForACallNobodyTakes) {
+  wirl_test_set_quick_answer_wait(5'000'000);
+  Request request;
+  auto start = std::chrono::steady_clock::now();
+  unary(request, "/a", "x");  // the server does not serve yet
+  auto took = std::chrono::steady_clock::now() - start;
+  wirl_test_set_quick_answer_wait(100);
+  EXPECT_LT(took, 1s);
+  EXPECT_TRUE(request.seen().empty());
   wirl_client_request_handle_abandon(request.handle);
+  ASSERT_TRUE(request.wait_terminal());
+  EXPECT_EQ(request.seen(), std::vector<std::string>{"cancel"});
 }
 
 TEST_F(StandIn, CallsWaitForServe) {
@@ -344,7 +365,10 @@ TEST_F(StandIn, FreeingTheClientCancelsItsRequestsAndReleasesItsInvalidationBind
   EXPECT_EQ(unary_request.seen(), std::vector<std::string>{"cancel"});
   EXPECT_EQ(stream_request.seen(), std::vector<std::string>{"cancel"});
   EXPECT_EQ(wirl_test_stream_done(id), -1);
-  EXPECT_TRUE(settles([](const WirlTestCounts& c) { return c.clients == 0 && c.threads <= 2; }));
+  // The client's thread ends after it released the binding; the server's
+  // binding and handler thread remain.
+  EXPECT_TRUE(settles(
+      [](const WirlTestCounts& c) { return c.clients == 0 && c.bindings == 1 && c.threads == 1; }));
   {
     std::lock_guard lock(invalidation.mutex);
     EXPECT_EQ(invalidation.releases, 1);
