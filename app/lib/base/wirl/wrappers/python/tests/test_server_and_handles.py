@@ -126,3 +126,32 @@ def test_handler_bindings_of_many_pairs_are_all_released():
     gc.collect()
     wait_until(lambda: counts().bindings == 0, what="every binding to be released")
     assert sys.getrefcount(handler) == before
+
+
+def test_server_dropped_inside_its_own_handler_cancels_the_call():
+    client, server = wirl.dfc_transport_pair()
+    owner = {"server": server}
+    del server
+
+    def handler(path, request):
+        owner.clear()  # the last reference: the server is freed on its own thread
+        return done_future(b"too late")
+
+    handler_refs = sys.getrefcount(handler)
+    owner["server"].register_unary(handler)
+    owner["server"].serve()
+    assert isinstance(client.unary("/x", b"").exception(timeout=5), wirl.TransportCancel)
+    wait_until(lambda: sys.getrefcount(handler) == handler_refs, what="the binding to be released")
+
+
+def test_client_dropped_inside_its_own_callback():
+    client, server = wirl.dfc_transport_pair()
+    server.register_unary(echo_handler)
+    server.serve()
+    owner = {"client": client}
+    del client
+    future = owner["client"].unary("/x", b"")
+    future.add_done_callback(lambda f: owner.clear())
+    assert future.result(timeout=5) == b"/x|"
+    wait_until(lambda: not owner, what="the done-callback")
+    server.close()
