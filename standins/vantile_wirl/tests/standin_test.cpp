@@ -178,6 +178,12 @@ class StandIn : public ::testing::Test {
     }));
   }
 
+  void serve(Handler::Mode mode = Handler::Mode::echo) {
+    handler_.mode = mode;
+    auto binding = handler_.binding();
+    wirl_server_register_unary_handler(server_, &binding);
+    wirl_server_serve(server_);
+  }
   void unary(Request& request, const std::string& path, const std::string& body) {
     WirlBuffer p = buffer(path), r = buffer(body);
     WirlUnaryCallbacks cb = unary_callbacks(request);
@@ -197,9 +203,7 @@ class StandIn : public ::testing::Test {
 };
 
 TEST_F(StandIn, UnaryAnswerGivenInTheHandlerArrivesOnTheHandlerThread) {
-  auto binding = handler_.binding();
-  wirl_server_register_unary_handler(server_, &binding);
-  wirl_server_serve(server_);
+  serve();
   Request request;
   unary(request, "/a", "ping");
   ASSERT_TRUE(request.wait_terminal());
@@ -210,10 +214,7 @@ TEST_F(StandIn, UnaryAnswerGivenInTheHandlerArrivesOnTheHandlerThread) {
 }
 
 TEST_F(StandIn, UnaryAnswerGivenOnAnotherThreadArrivesOnTheClientThread) {
-  handler_.mode = Handler::Mode::keep;
-  auto binding = handler_.binding();
-  wirl_server_register_unary_handler(server_, &binding);
-  wirl_server_serve(server_);
+  serve(Handler::Mode::keep);
   Request request;
   unary(request, "/a", "ping");
   WirlUnaryHandle* kept = handler_.wait_kept();
@@ -228,9 +229,7 @@ TEST_F(StandIn, UnaryAnswerGivenOnAnotherThreadArrivesOnTheClientThread) {
 }
 
 TEST_F(StandIn, QuickAnswerArrivesBeforeTheRequestCallReturns) {
-  auto binding = handler_.binding();
-  wirl_server_register_unary_handler(server_, &binding);
-  wirl_server_serve(server_);
+  serve();
   wirl_test_set_quick_answer_wait(5'000'000);
   // Right after a call the server's thread is awake and takes the next call
   // at once, unless a busy machine keeps it from running; so try a few times.
@@ -281,9 +280,7 @@ TEST_F(StandIn, ServerAnswersReachTheClient) {
       // Negative lengths travel as given: "dom!" less one byte.
       {Handler::Mode::fail, "error:dom:-7:bad"},
   };
-  auto binding = handler_.binding();
-  wirl_server_register_unary_handler(server_, &binding);
-  wirl_server_serve(server_);
+  serve();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.terminal);
     handler_.mode = c.mode;
@@ -306,10 +303,7 @@ TEST_F(StandIn, CallWithoutHandlerFails) {
 }
 
 TEST_F(StandIn, AbandonedRequestGetsOneCancelAndALateAnswerIsDropped) {
-  handler_.mode = Handler::Mode::keep;
-  auto binding = handler_.binding();
-  wirl_server_register_unary_handler(server_, &binding);
-  wirl_server_serve(server_);
+  serve(Handler::Mode::keep);
   Request request;
   unary(request, "/a", "x");
   WirlUnaryHandle* kept = handler_.wait_kept();
@@ -346,10 +340,7 @@ TEST_F(StandIn, FreeingTheServerCancelsCallsAndReleasesItsBindingsOnce) {
 }
 
 TEST_F(StandIn, FreeingTheClientCancelsItsRequestsAndReleasesItsInvalidationBinding) {
-  handler_.mode = Handler::Mode::keep;
-  auto binding = handler_.binding();
-  wirl_server_register_unary_handler(server_, &binding);
-  wirl_server_serve(server_);
+  serve(Handler::Mode::keep);
   Request unary_request, stream_request;
   unary(unary_request, "/a", "x");
   uint64_t id = stream(stream_request, "/free-client");
@@ -427,10 +418,7 @@ TEST_F(StandIn, InvalidationRunsOnTheClientThread) {
 }
 
 TEST_F(StandIn, EveryRequestEndsExactlyOnceUnderRacingAbandonsAndAnswers) {
-  handler_.mode = Handler::Mode::keep;
-  auto binding = handler_.binding();
-  wirl_server_register_unary_handler(server_, &binding);
-  wirl_server_serve(server_);
+  serve(Handler::Mode::keep);
   constexpr int kRequests = 300;
   std::vector<Request> requests(kRequests);
   for (auto& request : requests) unary(request, "/race", "x");

@@ -52,4 +52,11 @@ extern "C" void decref_with_gil(void* context) {
   if (gil.held()) Py_DECREF(static_cast<PyObject*>(context));
 }
 
+WirlHandlerBinding binding_for(PyObject* context) {
+  WirlHandlerBinding binding{};
+  binding.context = Py_NewRef(context);
+  binding.release = decref_with_gil;
+  return binding;
+}
+
 }  // namespace wirl

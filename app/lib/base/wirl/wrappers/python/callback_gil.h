@@ -12,6 +12,8 @@
 
 #include <Python.h>
 
+#include "vantile_wirl.h"
+
 namespace wirl {
 
 // Must be called while the module loads, with the lock held.
@@ -37,5 +39,10 @@ class CallbackGil {
 // The release function of every binding the module hands the library: drops
 // the one reference the library held. Any thread, lock held or not.
 extern "C" void decref_with_gil(void* context);
+
+// A binding whose context is `context` with one reference added for the
+// library, given back through decref_with_gil; the caller fills in the
+// callback.
+WirlHandlerBinding binding_for(PyObject* context);
 
 }  // namespace wirl

@@ -14,13 +14,10 @@ namespace {
 
 constexpr char kNoClient[] = "No underlying wirl client!";
 
-ClientObject* as_client(PyObject* self) { return reinterpret_cast<ClientObject*>(self); }
+ClientObject* as_client(PyObject* self) { return as_handle_object<WirlClient>(self); }
 RequestHandleObject* as_handle(PyObject* self) {
-  return reinterpret_cast<RequestHandleObject*>(self);
+  return as_handle_object<WirlRequestHandle>(self);
 }
-
-// Constructors ignore their arguments and give an object without a handle.
-PyObject* empty_new(PyTypeObject* type, PyObject*, PyObject*) { return type->tp_alloc(type, 0); }
 
 // ---- _RequestHandle ----
 
@@ -35,13 +32,6 @@ PyObject* request_handle_abandon(PyObject* self, PyObject*) {
   Py_RETURN_NONE;
 }
 
-void request_handle_dealloc(PyObject* self) {
-  PyTypeObject* type = Py_TYPE(self);
-  abandon_handle(as_handle(self));
-  type->tp_free(self);
-  Py_DECREF(type);
-}
-
 PyMethodDef request_handle_methods[] = {
     {"abandon", request_handle_abandon, METH_NOARGS,
      "Gives the request handle back to the transport library. A second call does nothing."},
@@ -51,7 +41,8 @@ PyMethodDef request_handle_methods[] = {
 
 PyType_Slot request_handle_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(empty_new)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(request_handle_dealloc)},
+    {Py_tp_dealloc,
+     reinterpret_cast<void*>(handle_object_dealloc<WirlRequestHandle, abandon_handle>)},
     {Py_tp_methods, request_handle_methods},
     {0, nullptr},
 };
@@ -137,9 +128,7 @@ PyObject* client_streaming(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* client_consume_raw_ptr(PyObject* self, PyObject*) {
-  if (!require_handle(as_client(self)->ptr, kNoClient)) return nullptr;
-  WirlClient* client = std::exchange(as_client(self)->ptr, nullptr);
-  return PyLong_FromUnsignedLongLong(reinterpret_cast<uintptr_t>(client));
+  return consume_handle<WirlClient>(self, kNoClient);
 }
 
 PyObject* client_set_invalidation_handler(PyObject* self, PyObject* args, PyObject* kwargs) {
@@ -150,21 +139,14 @@ PyObject* client_set_invalidation_handler(PyObject* self, PyObject* args, PyObje
       !require_handle(as_client(self)->ptr, kNoClient)) {
     return nullptr;
   }
-  WirlHandlerBinding binding{};
-  binding.context = Py_NewRef(handler);  // the library's, given back by decref_with_gil
+  WirlHandlerBinding binding = binding_for(handler);
   binding.callback.invalidation = invalidation_handler;
-  binding.release = decref_with_gil;
   wirl_client_register_invalidation_handler(as_client(self)->ptr, &binding);
   Py_RETURN_NONE;
 }
 
-void client_dealloc(PyObject* self) {
-  PyTypeObject* type = Py_TYPE(self);
-  if (WirlClient* client = std::exchange(as_client(self)->ptr, nullptr)) {
-    wirl_client_free(client);
-  }
-  type->tp_free(self);
-  Py_DECREF(type);
+void free_client(ClientObject* self) {
+  if (WirlClient* client = std::exchange(self->ptr, nullptr)) wirl_client_free(client);
 }
 
 PyMethodDef client_methods[] = {
@@ -184,7 +166,7 @@ PyMethodDef client_methods[] = {
 
 PyType_Slot client_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(empty_new)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(client_dealloc)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(handle_object_dealloc<WirlClient, free_client>)},
     {Py_tp_methods, client_methods},
     {0, nullptr},
 };

@@ -5,19 +5,13 @@
 
 #include <Python.h>
 
+#include "handle_object.h"
 #include "vantile_wirl.h"
 
 namespace wirl {
 
-struct ClientObject {
-  PyObject_HEAD
-  WirlClient* ptr;  // owned until consume_raw_ptr() hands it out
-};
-
-struct RequestHandleObject {
-  PyObject_HEAD
-  WirlRequestHandle* ptr;  // owned until abandon()
-};
+using ClientObject = HandleObject<WirlClient>;  // owned until consume_raw_ptr()
+using RequestHandleObject = HandleObject<WirlRequestHandle>;  // owned until abandon()
 
 // New references, or null with an exception set.
 PyObject* make_client_type(PyObject* module);

@@ -15,12 +15,10 @@ namespace {
 
 constexpr char kNoServer[] = "No underlying wirl server!";
 
-ServerObject* as_server(PyObject* self) { return reinterpret_cast<ServerObject*>(self); }
+ServerObject* as_server(PyObject* self) { return as_handle_object<WirlServer>(self); }
 UnaryCompletionObject* as_completion(PyObject* self) {
-  return reinterpret_cast<UnaryCompletionObject*>(self);
+  return as_handle_object<WirlUnaryHandle>(self);
 }
-
-PyObject* empty_new(PyTypeObject* type, PyObject*, PyObject*) { return type->tp_alloc(type, 0); }
 
 // ---- _UnaryCompletion ----
 
@@ -77,13 +75,10 @@ PyObject* completion_fail(PyObject* self, PyObject* args, PyObject* kwargs) {
   Py_RETURN_NONE;
 }
 
-void completion_dealloc(PyObject* self) {
-  PyTypeObject* type = Py_TYPE(self);
-  if (WirlUnaryHandle* handle = std::exchange(as_completion(self)->ptr, nullptr)) {
+void abandon_call(UnaryCompletionObject* self) {
+  if (WirlUnaryHandle* handle = std::exchange(self->ptr, nullptr)) {
     wirl_server_unary_handle_abandon(handle);
   }
-  type->tp_free(self);
-  Py_DECREF(type);
 }
 
 PyMethodDef completion_methods[] = {
@@ -98,7 +93,8 @@ PyMethodDef completion_methods[] = {
 
 PyType_Slot completion_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(empty_new)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(completion_dealloc)},
+    {Py_tp_dealloc,
+     reinterpret_cast<void*>(handle_object_dealloc<WirlUnaryHandle, abandon_call>)},
     {Py_tp_methods, completion_methods},
     {0, nullptr},
 };
@@ -200,9 +196,7 @@ extern "C" void unary_handler(void* context, const WirlBuffer* path, const WirlB
 // ---- Server ----
 
 PyObject* server_consume_raw_ptr(PyObject* self, PyObject*) {
-  if (!require_handle(as_server(self)->ptr, kNoServer)) return nullptr;
-  WirlServer* server = std::exchange(as_server(self)->ptr, nullptr);
-  return PyLong_FromUnsignedLongLong(reinterpret_cast<uintptr_t>(server));
+  return consume_handle<WirlServer>(self, kNoServer);
 }
 
 PyObject* server_register_unary(PyObject* self, PyObject* args, PyObject* kwargs) {
@@ -213,10 +207,8 @@ PyObject* server_register_unary(PyObject* self, PyObject* args, PyObject* kwargs
       !require_handle(as_server(self)->ptr, kNoServer)) {
     return nullptr;
   }
-  WirlHandlerBinding binding{};
-  binding.context = Py_NewRef(handler);  // the library's, given back by decref_with_gil
+  WirlHandlerBinding binding = binding_for(handler);
   binding.callback.unary = unary_handler;
-  binding.release = decref_with_gil;
   wirl_server_register_unary_handler(as_server(self)->ptr, &binding);
   Py_RETURN_NONE;
 }
@@ -243,13 +235,6 @@ PyObject* server_close(PyObject* self, PyObject*) {
   Py_RETURN_NONE;
 }
 
-void server_dealloc(PyObject* self) {
-  PyTypeObject* type = Py_TYPE(self);
-  close_server(as_server(self));
-  type->tp_free(self);
-  Py_DECREF(type);
-}
-
 PyMethodDef server_methods[] = {
     {"consume_raw_ptr", server_consume_raw_ptr, METH_NOARGS,
      "Returns a pointer to the underlying wirl server and consumes it.\n\n"
@@ -266,7 +251,7 @@ PyMethodDef server_methods[] = {
 
 PyType_Slot server_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(empty_new)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(server_dealloc)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(handle_object_dealloc<WirlServer, close_server>)},
     {Py_tp_methods, server_methods},
     {0, nullptr},
 };

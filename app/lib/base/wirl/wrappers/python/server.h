@@ -6,19 +6,14 @@
 
 #include <Python.h>
 
+#include "handle_object.h"
 #include "vantile_wirl.h"
 
 namespace wirl {
 
-struct ServerObject {
-  PyObject_HEAD
-  WirlServer* ptr;  // owned until consume_raw_ptr() or close()
-};
-
-struct UnaryCompletionObject {
-  PyObject_HEAD
-  WirlUnaryHandle* ptr;  // owned until the call is answered or given back
-};
+using ServerObject = HandleObject<WirlServer>;  // owned until consume_raw_ptr() or close()
+// Owned until the call is answered or given back.
+using UnaryCompletionObject = HandleObject<WirlUnaryHandle>;
 
 // New references, or null with an exception set.
 PyObject* make_server_type(PyObject* module);

@@ -111,13 +111,10 @@ PyObject* queue_notify_err(PyObject* self, PyObject* const* args, Py_ssize_t nar
   Py_RETURN_NONE;
 }
 
-PyObject* queue_notify_done(PyObject* self, PyObject*) {
-  if (put_sentinel(self, names().WIRL_SERVER_DONE) < 0) return nullptr;
-  Py_RETURN_NONE;
-}
-
-PyObject* queue_notify_cancel(PyObject* self, PyObject*) {
-  if (put_sentinel(self, names().WIRL_SERVER_CANCEL) < 0) return nullptr;
+// notify_done(), notify_cancel() and connection_reset(): put one sentinel.
+template <PyObject* Names::*sentinel>
+PyObject* queue_put_sentinel(PyObject* self, PyObject*) {
+  if (put_sentinel(self, names().*sentinel) < 0) return nullptr;
   Py_RETURN_NONE;
 }
 
@@ -126,11 +123,6 @@ PyObject* queue_stop(PyObject* self, PyObject*) {
       put_sentinel(self, names().WIRL_CLIENT_STOPPED) < 0) {
     return nullptr;
   }
-  Py_RETURN_NONE;
-}
-
-PyObject* queue_connection_reset(PyObject* self, PyObject*) {
-  if (put_sentinel(self, names().WIRL_CONNECTION_RESET) < 0) return nullptr;
   Py_RETURN_NONE;
 }
 
@@ -144,14 +136,15 @@ PyMethodDef queue_methods[] = {
      "The server signals a new item."},
     {"notify_err", as_method(queue_notify_err), METH_FASTCALL | METH_KEYWORDS,
      "The server signals an error while producing items."},
-    {"notify_done", queue_notify_done, METH_NOARGS, "The server is done sending items."},
-    {"notify_cancel", queue_notify_cancel, METH_NOARGS,
+    {"notify_done", queue_put_sentinel<&Names::WIRL_SERVER_DONE>, METH_NOARGS,
+     "The server is done sending items."},
+    {"notify_cancel", queue_put_sentinel<&Names::WIRL_SERVER_CANCEL>, METH_NOARGS,
      "The server signals that the connection was cancelled or dropped."},
     {"stop", queue_stop, METH_NOARGS,
      "The consumer stops processing items: every later get() returns None.\n\n"
      "The producer may go on sending items, which queue up without bound, so this is meant for "
      "a client that exits after the stop."},
-    {"connection_reset", queue_connection_reset, METH_NOARGS,
+    {"connection_reset", queue_put_sentinel<&Names::WIRL_CONNECTION_RESET>, METH_NOARGS,
      "The file-provider client reports that the underlying connection was reset.\n\n"
      "Every streaming request must be issued again, since the old streams are abandoned."},
     {nullptr, nullptr, 0, nullptr},

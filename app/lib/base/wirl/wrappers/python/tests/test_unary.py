@@ -48,19 +48,39 @@ def test_calls_made_before_serve_wait_for_it(pair):
     assert future.result(timeout=5) == b"served"
 
 
-def test_answer_may_come_later_from_another_thread(pair, answer_timing):
-    client, server = pair
-    pending = []
+def never_answering(kept):
+    """A handler whose futures are kept in `kept` and never answered by it."""
 
     def handler(path, request):
         future = Future()
-        pending.append(future)
+        kept.append(future)
         return future
 
-    server.register_unary(handler)
+    return handler
+
+
+@pytest.fixture
+def waiting_pair(pair):
+    """A serving pair whose handler keeps every call's future, unanswered."""
+    client, server = pair
+    kept = []
+    server.register_unary(never_answering(kept))
     server.serve()
-    future = client.unary("/later", b"")
-    wait_until(lambda: pending, what="the handler")
+    yield client, server, kept
+    kept.clear()  # gives the held calls back
+
+
+def call_held_by_handler(client, kept):
+    """A unary call that the handler of waiting_pair holds; its future."""
+    held = len(kept)
+    future = client.unary("/held", b"")
+    wait_until(lambda: len(kept) > held, what="the handler")
+    return future
+
+
+def test_answer_may_come_later_from_another_thread(waiting_pair, answer_timing):
+    client, _, pending = waiting_pair
+    future = call_held_by_handler(client, pending)
     assert not future.done()
     threading.Thread(target=pending[0].set_result, args=(b"from a thread",)).start()
     assert future.result(timeout=5) == b"from a thread"
@@ -124,19 +144,9 @@ def test_a_constant_of_the_wrong_kind_leaves_the_call_to_be_abandoned(pair, monk
     assert unraisable == [("wirl._unary_handler", AttributeError, "'int' object has no attribute 'encode'")]
 
 
-def test_cancelled_handler_future_abandons_the_call_once_it_is_gone(pair, answer_timing):
-    client, server = pair
-    handler_futures = []
-
-    def handler(path, request):
-        future = Future()
-        handler_futures.append(future)
-        return future
-
-    server.register_unary(handler)
-    server.serve()
-    future = client.unary("/x", b"")
-    wait_until(lambda: handler_futures, what="the handler")
+def test_cancelled_handler_future_abandons_the_call_once_it_is_gone(waiting_pair, answer_timing):
+    client, _, handler_futures = waiting_pair
+    future = call_held_by_handler(client, handler_futures)
     handler_futures[0].cancel()
     assert not future.done()  # the completion lives on in the future's callbacks
     handler_futures.clear()
@@ -270,22 +280,9 @@ def test_cleanup_future_handle_rules():
     assert wirl._cleanup_future_handle(broken) is None
 
 
-def never_answering(kept):
-    def handler(path, request):
-        future = Future()
-        kept.append(future)
-        return future
-
-    return handler
-
-
-def test_cancelling_a_pending_future_abandons_the_request(pair, unraisable):
-    client, server = pair
-    kept = []
-    server.register_unary(never_answering(kept))
-    server.serve()
-    future = client.unary("/x", b"")
-    wait_until(lambda: kept, what="the handler")
+def test_cancelling_a_pending_future_abandons_the_request(waiting_pair, unraisable):
+    client, _, kept = waiting_pair
+    future = call_held_by_handler(client, kept)
     assert future.cancel()
     wait_until(lambda: unraisable, what="the late cancel")
     assert unraisable == [("wirl._unary_cancel", InvalidStateError, f"CANCELLED: {future!r}")]
@@ -313,13 +310,9 @@ def test_futures_and_handlers_are_not_kept_after_the_calls(pair, answer_timing):
     assert sys.getrefcount(handler) == handler_refs
 
 
-def test_closed_server_cancels_calls(pair, answer_timing):
-    client, server = pair
-    kept = []
-    server.register_unary(never_answering(kept))
-    server.serve()
-    pending = client.unary("/x", b"")
-    wait_until(lambda: kept, what="the handler")
+def test_closed_server_cancels_calls(waiting_pair, answer_timing):
+    client, server, kept = waiting_pair
+    pending = call_held_by_handler(client, kept)
     server.close()
     assert isinstance(pending.exception(timeout=5), wirl.TransportCancel)
     assert isinstance(client.unary("/y", b"").exception(timeout=5), wirl.TransportCancel)
