@@ -232,9 +232,11 @@ TEST_F(StandIn, QuickAnswerArrivesBeforeTheRequestCallReturns) {
   serve();
   wirl_test_set_quick_answer_wait(5'000'000);
   // Right after a call the server's thread is awake and takes the next call
-  // at once, unless a busy machine keeps it from running; so try a few times.
+  // at once, unless a busy machine keeps it from running; so keep trying for
+  // a while.
   bool answered_in_call = false;
-  for (int attempt = 0; attempt < 50 && !answered_in_call; ++attempt) {
+  auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (!answered_in_call && std::chrono::steady_clock::now() < give_up) {
     Request request;
     unary(request, "/a", "x");
     answered_in_call = !request.seen().empty();

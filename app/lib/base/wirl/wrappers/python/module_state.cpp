@@ -95,6 +95,10 @@ int begin_module_state(PyObject* module) {
 }
 
 void drop_module_state() {
+  Py_CLEAR(g_types.client);
+  Py_CLEAR(g_types.server);
+  Py_CLEAR(g_types.request_handle);
+  Py_CLEAR(g_types.unary_completion);
   Py_CLEAR(g_module);
   Py_CLEAR(g_module_dict);
   Py_CLEAR(g_builtins);

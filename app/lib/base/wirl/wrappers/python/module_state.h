@@ -47,7 +47,8 @@ struct Names {
 
 const Names& names();
 
-// The extension types, made when the module body runs.
+// The extension types, made when the module body runs. Strong references:
+// the module uses them whatever becomes of the names in its namespace.
 struct Types {
   PyTypeObject* client;
   PyTypeObject* server;

@@ -58,7 +58,7 @@ int add(PyObject* module, const char* name, PyObject* value) {
 
 int add_type(PyObject* module, const char* name, PyObject* type, PyTypeObject** slot) {
   if (type == nullptr) return -1;
-  *slot = reinterpret_cast<PyTypeObject*>(type);  // the namespace's reference keeps it
+  *slot = reinterpret_cast<PyTypeObject*>(Py_NewRef(type));
   return add(module, name, type);
 }
 

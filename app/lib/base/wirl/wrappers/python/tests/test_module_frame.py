@@ -194,3 +194,18 @@ def test_without_assertions_a_missing_handle_is_still_refused():
 def test_dfc_transport_pair_takes_no_arguments():
     with pytest.raises(TypeError):
         wirl.dfc_transport_pair(1)
+
+
+def test_the_module_keeps_working_when_its_names_are_deleted():
+    result = run_python(
+        "import gc, wirl\n"
+        "for name in ('Client', 'Server', '_RequestHandle', '_UnaryCompletion'):\n"
+        "    delattr(wirl, name)\n"
+        "gc.collect()\n"
+        "client, server = wirl.dfc_transport_pair()\n"
+        "server.register_unary(lambda path, request: wirl.Future())\n"
+        "server.serve()\n"
+        "print(type(client.unary('/x', b'')._handle).__name__)\n"
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "_RequestHandle"
