@@ -1,17 +1,15 @@
 #pragma once
 
-// Busy-waiting for a condition that another processor will make true within
-// microseconds, without a system call.
+// Busy-waiting for a condition that another thread will make true within
+// microseconds, without sleeping. The waiter yields its processor on every
+// round: on an idle machine that returns at once, on a busy one it lets the
+// thread being waited for (or anyone else) run instead.
+
+#include <sched.h>
 
 #include <chrono>
 
 namespace vantile_wirl {
-
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 // True once `done()` is, false when `limit` passed first.
 template <class Done>
@@ -21,7 +19,7 @@ bool spin_until(Done done, std::chrono::microseconds limit) {
   auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= until) return false;
-    for (int i = 0; i < 64; ++i) cpu_relax();
+    sched_yield();
   }
   return true;
 }
