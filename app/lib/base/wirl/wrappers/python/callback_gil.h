@@ -16,8 +16,10 @@
 
 namespace wirl {
 
-// Must be called while the module loads, with the lock held.
-void remember_interpreter(PyInterpreterState* interpreter);
+// Called once while the module body runs: remembers the interpreter and
+// registers the exit hook that stops callbacks before the interpreter exits.
+// -1 with an exception set.
+int prepare_callbacks(PyObject* module);
 
 class CallbackGil {
  public:
@@ -26,9 +28,9 @@ class CallbackGil {
   CallbackGil(const CallbackGil&) = delete;
   CallbackGil& operator=(const CallbackGil&) = delete;
 
-  // False once the interpreter is shutting down: then the lock was not taken
-  // and the callback must touch nothing of the interpreter (what it holds is
-  // left to the process's exit).
+  // False once the interpreter is exiting: then the lock was not taken and
+  // the callback must touch nothing of the interpreter (what it holds is left
+  // to the process's exit).
   bool held() const { return held_; }
 
  private:

@@ -24,7 +24,6 @@ PyObject* module_create(PyObject* spec, PyModuleDef*) {
   if (id == -1) return nullptr;
   if (g_interpreter_id == -1) {
     g_interpreter_id = id;
-    remember_interpreter(interpreter);
   } else if (g_interpreter_id != id) {
     PyErr_SetString(PyExc_ImportError,
                     "Interpreter change detected - this module can only be loaded into one "
@@ -116,7 +115,7 @@ int module_exec(PyObject* module) {
     return -1;
   }
   if (warn_on_version_mismatch() < 0 || begin_module_state(module) < 0 ||
-      build_namespace(module) < 0) {
+      build_namespace(module) < 0 || prepare_callbacks(module) < 0) {
     drop_module_state();
     if (!PyErr_Occurred()) PyErr_SetString(PyExc_ImportError, "init wirl");
     return -1;

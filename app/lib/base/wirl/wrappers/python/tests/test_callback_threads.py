@@ -10,7 +10,7 @@ import weakref
 import pytest
 
 import wirl
-from conftest import LIB, counts, wait_until
+from conftest import LIB, counts, run_python, wait_until
 
 
 class Recorder:
@@ -137,3 +137,31 @@ def test_library_threads_end_with_their_clients_and_servers():
     del pairs, _, server
     gc.collect()
     wait_until(lambda: counts().threads == before, what="the library threads to end")
+
+
+EXIT_WHILE_THREADS_END = """
+import ctypes, pathlib, sys, time, wirl
+lib = ctypes.CDLL(str(pathlib.Path(wirl.__file__).resolve().parent.parent / "lib" / "libvantile_wirl.so"))
+lib.wirl_test_take_stream.restype = ctypes.c_uint64
+lib.wirl_test_stream_items.argtypes = [ctypes.c_uint64, ctypes.c_char_p, ctypes.c_uint64, ctypes.c_uint64]
+lib.wirl_test_stream_done.argtypes = [ctypes.c_uint64]
+lib.wirl_test_wait_stream_closed.argtypes = [ctypes.c_uint64, ctypes.c_int32]
+client, server = wirl.dfc_transport_pair()
+queue = client.streaming("/s", b"")
+stream = lib.wirl_test_take_stream(b"/s", 5000)
+lib.wirl_test_stream_items(stream, b"item", 4, 10)
+lib.wirl_test_stream_done(stream)
+lib.wirl_test_wait_stream_closed(stream, 5000)  # the client's thread has a thread state now
+sys.setswitchinterval(100)  # from here on this thread keeps the lock until it waits
+sys.stdout.write("written at exit, which lets go of the lock")
+del client  # its thread ends, and waits for the lock to give its thread state back
+deadline = time.perf_counter() + 0.05
+while time.perf_counter() < deadline:
+    pass
+"""
+
+
+def test_interpreter_exits_cleanly_while_library_threads_end():
+    for _ in range(5):
+        result = run_python(EXIT_WHILE_THREADS_END)
+        assert (result.returncode, result.stderr) == (0, "")
