@@ -9,6 +9,11 @@
 // state that the thread keeps for its life and that is destroyed when the
 // thread ends; every later callback only takes and gives back the lock.
 // Threads that the interpreter made keep their own state and are not touched.
+//
+// When the interpreter exits, a thread that waits for the lock is ended on
+// the spot; ended inside a destructor, it would take the process with it. So
+// an exit hook stops callbacks (they then skip their work) and waits for
+// those under way, before the interpreter starts to exit.
 
 #include <Python.h>
 
