@@ -9,7 +9,7 @@
 #include "installer/logging/drain/installer_logging.h"
 #include "installer/logging/drain/logging_guard.h"
 #include "installer/logging/drain/tests/recording_sink.h"
-#include "installer/logging/writer/tests/captured_stderr.h"
+#include "installer/logging/writer/tests/captured_stream.h"
 #include "vantile/events/log.h"
 
 namespace vantile::logging {

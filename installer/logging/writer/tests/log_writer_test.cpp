@@ -3,7 +3,7 @@
 #include <random>
 
 #include "installer/logging/writer/log_writer.h"
-#include "installer/logging/writer/tests/captured_stderr.h"
+#include "installer/logging/writer/tests/captured_stream.h"
 #include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/scripted_file_system.h"
 #include "installer/logging/writer/tests/zlib_streams.h"
