@@ -77,30 +77,30 @@ Percentiles percentiles(std::vector<std::int64_t>& samples) {
           static_cast<double>(samples[samples.size() * 999 / 1000])};
 }
 
-template <class LogOne, class WaitIdle>
-Percentiles time_bursts(LogOne log_one, WaitIdle wait_idle, std::size_t total, std::size_t burst) {
+// Times each call; after_call(i) runs outside the timing.
+template <class LogOne, class AfterCall>
+Percentiles time_calls(LogOne log_one, AfterCall after_call, std::size_t total) {
   std::vector<std::int64_t> samples;
   samples.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
     const auto start = Clock::now();
     log_one(i);
     samples.push_back((Clock::now() - start).count());
-    if ((i + 1) % burst == 0) wait_idle();
+    after_call(i);
   }
   return percentiles(samples);
+}
+
+// Bursts that never fill the channel: the drain catches up between them.
+template <class LogOne, class WaitIdle>
+Percentiles time_bursts(LogOne log_one, WaitIdle wait_idle, std::size_t total, std::size_t burst) {
+  return time_calls(log_one, [&](std::size_t i) { if ((i + 1) % burst == 0) wait_idle(); }, total);
 }
 
 template <class LogOne>
 Percentiles time_full_channel(LogOne log_one, std::size_t total) {
   for (std::size_t i = 0; i < 3 * 4096; ++i) log_one(i);  // the channel is full from here on
-  std::vector<std::int64_t> samples;
-  samples.reserve(total);
-  for (std::size_t i = 0; i < total; ++i) {
-    const auto start = Clock::now();
-    log_one(i);
-    samples.push_back((Clock::now() - start).count());
-  }
-  return percentiles(samples);
+  return time_calls(log_one, [](std::size_t) {}, total);
 }
 
 double seconds_since(Clock::time_point start) {
