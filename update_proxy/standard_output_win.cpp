@@ -39,6 +39,13 @@ class StandardOutputBuffer : public std::wstreambuf {
       if (c == L'\n') text += L'\r';
       text += c;
     }
+    // A console shows UTF-16 as it is, whatever its code page.
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+      DWORD written = 0;
+      ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+      return;
+    }
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                            nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size), '\0');

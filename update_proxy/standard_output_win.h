@@ -8,7 +8,8 @@
 
 namespace vantile::update_proxy {
 
-// Text leaves as UTF-8 with "\r\n" line ends, on every flush (std::endl).
+// Text leaves on every flush (std::endl) with "\r\n" line ends: as UTF-8 to
+// a pipe or file, as UTF-16 to a console.
 std::wostream& standard_output();
 
 }  // namespace vantile::update_proxy
