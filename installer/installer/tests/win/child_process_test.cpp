@@ -95,27 +95,24 @@ constexpr std::string_view kAllNullDevice =
     "stdout type=2 write=1/23\n"
     "stderr type=2 write=1/23\n";
 
-TEST(RunCommandStatus, MissingStandardHandlesBecomeTheNullDevice) {
-  ScratchDirectory scratch;
-  const fs::path report = scratch.path() / "std";
-  {
-    StandardHandles none(nullptr, INVALID_HANDLE_VALUE, nullptr);
-    ASSERT_EQ(run_command_status(child({"std", utf8_path(report)})), 0u);
+TEST(RunCommandStatus, UnusableStandardHandlesBecomeTheNullDevice) {
+  // A value that is no handle of this process: GetFileType fails on it.
+  const HANDLE stale = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x7FF0));
+  ASSERT_EQ(::GetFileType(stale), static_cast<DWORD>(FILE_TYPE_UNKNOWN));
+  const struct {
+    const char* name;
+    HANDLE handle;
+  } kCases[] = {{"null", nullptr}, {"invalid", INVALID_HANDLE_VALUE}, {"stale", stale}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    const fs::path report = scratch.path() / "std";
+    {
+      StandardHandles unusable(c.handle, c.handle, c.handle);
+      ASSERT_EQ(run_command_status(child({"std", utf8_path(report)})), 0u);
+    }
+    EXPECT_EQ(read_file(report), kAllNullDevice);
   }
-  EXPECT_EQ(read_file(report), kAllNullDevice);
-}
-
-TEST(RunCommandStatus, HandlesWhoseTypeCannotBeToldBecomeTheNullDevice) {
-  ScratchDirectory scratch;
-  const fs::path report = scratch.path() / "std";
-  // Values that are no handle of this process: GetFileType fails on them.
-  const HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x7FF0));
-  ASSERT_EQ(::GetFileType(bogus), static_cast<DWORD>(FILE_TYPE_UNKNOWN));
-  {
-    StandardHandles stale(bogus, bogus, bogus);
-    ASSERT_EQ(run_command_status(child({"std", utf8_path(report)})), 0u);
-  }
-  EXPECT_EQ(read_file(report), kAllNullDevice);
 }
 
 TEST(RunCommandStatus, PresentStandardHandlesAreInherited) {
