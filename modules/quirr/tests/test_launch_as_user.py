@@ -26,6 +26,14 @@ def service(machine):
     return machine
 
 
+@pytest.fixture
+def alice_logged_in(service):
+    """Alice at the console, her shell running."""
+    service.set_sessions([(0, DISCONNECTED), (1, ACTIVE)], console=1)
+    service.add_process(1200, 1, EXPLORER, ALICE)
+    return service
+
+
 def as_user_request(user, session, command_line=PROGRAM, environment=None):
     return (f"CreateProcessAsUserW user={user} session={session} flags=0x400 "
             f"environment={environment or user} command_line={command_line}")
@@ -84,25 +92,19 @@ class TestCommandLineLimit:
 
 
 class TestAsTheLoggedInUser:
-    def test_starts_with_the_users_token_and_environment(self, service):
-        service.set_sessions([(0, DISCONNECTED), (1, ACTIVE)], console=1)
-        service.add_process(1200, 1, EXPLORER, ALICE)
+    def test_starts_with_the_users_token_and_environment(self, alice_logged_in):
         pid = _quirr.launch_command_line_as_logged_in_user(PROGRAM, True)
-        assert service.requests() == [as_user_request(ALICE, 1)]
+        assert alice_logged_in.requests() == [as_user_request(ALICE, 1)]
         assert pid >= 5000
 
-    def test_without_an_environment_block(self, service):
-        service.set_sessions([(1, ACTIVE)], console=1)
-        service.add_process(1200, 1, EXPLORER, ALICE)
-        service.fail("CreateEnvironmentBlock", 5)
+    def test_without_an_environment_block(self, alice_logged_in):
+        alice_logged_in.fail("CreateEnvironmentBlock", 5)
         _quirr.launch_command_line_as_logged_in_user(PROGRAM, True)
-        assert service.requests() == [
+        assert alice_logged_in.requests() == [
             f"CreateProcessAsUserW user={ALICE} session=1 flags=0x0 environment=caller's "
             f"command_line={PROGRAM}"]
 
-    def test_missing_program_is_an_os_error(self, service):
-        service.set_sessions([(1, ACTIVE)], console=1)
-        service.add_process(1200, 1, EXPLORER, ALICE)
+    def test_missing_program_is_an_os_error(self, alice_logged_in):
         with pytest.raises(OSError) as raised:
             _quirr.launch_command_line_as_logged_in_user("C:\\missing.exe", True)
         assert raised.value.winerror == -2147024894
@@ -186,22 +188,22 @@ class TestAsTheLoggedInUser:
         _quirr.launch_command_line_as_logged_in_user(PROGRAM, True)
         assert service.requests() == [as_user_request(BOB, 2)]
 
-    @pytest.mark.parametrize("setup, code", [
-        (lambda m: m.add_process(1200, 1, EXPLORER, ALICE, flags=DENY_TOKEN), 5),
-        (lambda m: (m.add_process(1200, 1, EXPLORER, ALICE), m.fail("DuplicateTokenEx", 1314)), 1314),
+    @pytest.mark.parametrize("flags, point, code", [
+        (DENY_TOKEN, None, 5),
+        (0, "DuplicateTokenEx", 1314),
     ], ids=["token cannot be opened", "token cannot be duplicated"])
-    def test_token_duplication_failure(self, service, setup, code):
+    def test_token_duplication_failure(self, service, flags, point, code):
         service.set_sessions([(1, ACTIVE)], console=1)
-        setup(service)
+        service.add_process(1200, 1, EXPLORER, ALICE, flags=flags)
+        if point:
+            service.fail(point, code)
         with pytest.raises(_quirr.token_duplication_error) as raised:
             _quirr.launch_command_line_as_logged_in_user(PROGRAM, True)
         assert str(raised.value) == f"Failed to duplicate token for explorer process: HRESULT: {code}"
         assert service.requests() == []
 
-    def test_process_creation_failure_is_an_os_error(self, service):
-        service.set_sessions([(1, ACTIVE)], console=1)
-        service.add_process(1200, 1, EXPLORER, ALICE)
-        service.fail("CreateProcessAsUserW", 1314)
+    def test_process_creation_failure_is_an_os_error(self, alice_logged_in):
+        alice_logged_in.fail("CreateProcessAsUserW", 1314)
         with pytest.raises(OSError) as raised:
             _quirr.launch_command_line_as_logged_in_user(PROGRAM, True)
         assert raised.value.winerror == hresult(0x80070522)
