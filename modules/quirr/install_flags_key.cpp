@@ -5,6 +5,7 @@
 
 #include "modules/common/failure_code.h"
 #include "modules/quirr/package_families.h"
+#include "vantile/win/registry_key.h"
 #include "vantile/win/unique_owners.h"
 
 namespace quirr {
@@ -65,7 +66,7 @@ void create_install_flags_key() {
   check_win32(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kInstallFlagsKeyPath, 0, nullptr,
                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
                                 &attributes, &raw_key, nullptr));
-  vantile::win::UniqueKey key(raw_key);
+  vantile::win::Unique<HKEY, vantile::win::RegistryKeyTraits> key(raw_key);
   check_win32(::RegCloseKey(key.release()));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Owners of the Win32 resources that are not kernel handles: registry keys,
-// LocalAlloc'ed memory (access lists), environment blocks and memory the
-// terminal services hand out.
+// Owners of Win32 memory that is neither a kernel handle nor a registry key
+// (see registry_key.h): LocalAlloc'ed memory (access lists, message texts),
+// environment blocks and memory the terminal services hand out.
 
 #include <windows.h>
 #include <userenv.h>
@@ -11,13 +11,6 @@
 #include "vantile/win/unique_handle.h"
 
 namespace vantile::win {
-
-struct RegKeyTraits {
-  static HKEY invalid() noexcept { return nullptr; }
-  static bool valid(HKEY key) noexcept { return key != nullptr; }
-  static void close(HKEY key) noexcept { ::RegCloseKey(key); }
-};
-using UniqueKey = Unique<HKEY, RegKeyTraits>;
 
 template <class Pointer>
 struct LocalMemoryTraits {
