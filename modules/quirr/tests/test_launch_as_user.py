@@ -48,18 +48,22 @@ class TestAsTheCaller:
             f'CreateProcessW user={DEFAULT_USER} session=1 flags=0x400 environment={DEFAULT_USER} '
             f'command_line="{PROGRAM}" --minimized']
 
-    def test_without_an_environment_block(self, machine):
-        machine.add_program(PROGRAM)
-        machine.fail("CreateEnvironmentBlock", 5)
-        _quirr.launch_command_line_as_logged_in_user(PROGRAM, False)
-        assert machine.requests() == [
-            f"CreateProcessW user={DEFAULT_USER} session=1 flags=0x0 environment=caller's "
-            f"command_line={PROGRAM}"]
-
     def test_missing_program(self, machine):
         with pytest.raises(_quirr.create_process_as_user_error) as raised:
             _quirr.launch_command_line_as_logged_in_user("C:\\missing.exe", False)
         assert str(raised.value) == "Failed to create process as the current user: HRESULT: 2"
+
+
+@pytest.mark.parametrize("as_logged_in_user, request_line", [
+    (False, f"CreateProcessW user={LOCAL_SYSTEM} session=0"),
+    (True, f"CreateProcessAsUserW user={ALICE} session=1"),
+])
+def test_without_an_environment_block_the_callers_is_inherited(alice_logged_in, as_logged_in_user,
+                                                                request_line):
+    alice_logged_in.fail("CreateEnvironmentBlock", 5)
+    _quirr.launch_command_line_as_logged_in_user(PROGRAM, as_logged_in_user)
+    assert alice_logged_in.requests() == [
+        f"{request_line} flags=0x0 environment=caller's command_line={PROGRAM}"]
 
 
 class TestCommandLineLimit:
@@ -96,13 +100,6 @@ class TestAsTheLoggedInUser:
         pid = _quirr.launch_command_line_as_logged_in_user(PROGRAM, True)
         assert alice_logged_in.requests() == [as_user_request(ALICE, 1)]
         assert pid >= 5000
-
-    def test_without_an_environment_block(self, alice_logged_in):
-        alice_logged_in.fail("CreateEnvironmentBlock", 5)
-        _quirr.launch_command_line_as_logged_in_user(PROGRAM, True)
-        assert alice_logged_in.requests() == [
-            f"CreateProcessAsUserW user={ALICE} session=1 flags=0x0 environment=caller's "
-            f"command_line={PROGRAM}"]
 
     def test_missing_program_is_an_os_error(self, alice_logged_in):
         with pytest.raises(OSError) as raised:
