@@ -5,7 +5,9 @@ a shuffled order, so that drift of the machine touches all arms alike.
     PYTHONPATH=build/native/python /usr/bin/python3 modules/heapgauge/bench/heapgauge_overhead.py
 
 Prints, per workload, the median time of each arm, the overhead of
-heapgauge and tracemalloc over "off", and the ratio of the two overheads,
+heapgauge and tracemalloc over "off" (the median of their per-round
+ratios), and the ratio of the two overheads ("inf" where heapgauge's is not
+above zero),
 with the targets: heapgauge at most 3% over off (35% for the large
 allocations) and at least 8 times less overhead than tracemalloc. It never
 fails: it is a measurement, not a test."""
@@ -86,28 +88,34 @@ def timed(workload, start, stop):
 
 
 def measure(workload, rounds):
+    """The median time of each arm, and the median over the rounds of each
+    arm's time relative to "off" in the same round: pairing the arms of a
+    round cancels drift of the machine between rounds."""
     times = {arm: [] for arm in ARMS}
     order = list(ARMS)
     for round_number in range(rounds + 1):
         random.shuffle(order)
-        for arm in order:
-            elapsed = timed(workload, *ARMS[arm])
-            if round_number:  # the first round only warms up
+        this_round = {arm: timed(workload, *ARMS[arm]) for arm in order}
+        if round_number:  # the first round only warms up
+            for arm, elapsed in this_round.items():
                 times[arm].append(elapsed)
-    return {arm: statistics.median(values) for arm, values in times.items()}
+    medians = {arm: statistics.median(values) for arm, values in times.items()}
+    overheads = {arm: statistics.median(t / off for t, off in zip(values, times["off"])) - 1
+                 for arm, values in times.items()}
+    return medians, overheads
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=41)
+    parser.add_argument("--rounds", type=int, default=61)
     rounds = parser.parse_args().rounds
     print(f"{rounds} interleaved rounds per workload; median times")
     for name, (workload, target) in WORKLOADS.items():
-        medians = measure(workload, rounds)
+        medians, overheads = measure(workload, rounds)
         off = medians["off"]
-        gauge = medians["heapgauge"] / off - 1
-        trace = medians["tracemalloc"] / off - 1
-        ratio = trace / gauge if gauge > 0 else float("inf")
+        gauge = overheads["heapgauge"]
+        trace = overheads["tracemalloc"]
+        ratio = trace / gauge if gauge > 0 else float("inf")  # no measurable overhead
         gauge_ok = "met" if gauge <= target else "MISSED"
         ratio_ok = "met" if ratio >= 8 else "MISSED"
         print(f"\n{name}")

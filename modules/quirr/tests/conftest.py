@@ -1,6 +1,5 @@
 import pytest
 
-import _quirr  # noqa: F401  (loads the stand-in library before the control opens it)
 from windows_standin import WindowsStandin
 
 STORE_FAMILY = "VantileInc.Vantile_qm7vz2hx8pn4c"
