@@ -69,8 +69,12 @@ async::Task<void> upload_all(const UploadJob& job, std::vector<LogFile> files) {
 std::expected<std::size_t, UploadError> Uploader::upload(const std::filesystem::path& directory) const {
   auto files = list_log_files(directory);
   if (!files) return std::unexpected(upload_errors::ReadDir{directory, std::move(files.error())});
-  keep_first_by_name(*files, max_files_);
-  const std::size_t attempted = files->size();
+  return upload_files(std::move(*files));
+}
+
+std::expected<std::size_t, UploadError> Uploader::upload_files(std::vector<LogFile> files) const {
+  keep_first_by_name(files, max_files_);
+  const std::size_t attempted = files.size();
 
   // Runtime, URL and header value are checked even when there is nothing to
   // send, so a broken configuration shows on every run.
@@ -85,7 +89,7 @@ std::expected<std::size_t, UploadError> Uploader::upload(const std::filesystem::
   if (!client) return std::unexpected(upload_errors::Transport{std::move(client.error())});
 
   const UploadJob job{**client, updater_id_, boundary_, content_type, request_timeout_, on_result_};
-  (*runtime)->block_on(upload_all(job, std::move(*files)));
+  (*runtime)->block_on(upload_all(job, std::move(files)));
   return attempted;
 }
 

@@ -84,6 +84,9 @@ class Uploader {
   // the call fails before any file is sent (ReadDir, Runtime, Url, Header,
   // or Transport when no HTTP session can be opened).
   std::expected<std::size_t, UploadError> upload(const std::filesystem::path& directory) const;
+  // upload() after its listing: sorts, caps and uploads files already listed
+  // by list_log_files. A file that has gone since is that file's ReadFile.
+  std::expected<std::size_t, UploadError> upload_files(std::vector<LogFile> files) const;
 
  private:
   std::string url_;

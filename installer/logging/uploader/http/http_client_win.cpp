@@ -109,11 +109,14 @@ class HttpClient::Exchange {
 
     // The deadline below is the bound. Closing the handle when it passes
     // cancels the request, but not every stack aborts a pending receive on
-    // close, so the stack's own limits are set to the same bound too.
+    // close, so the stack's own limits up to the response head are set to
+    // the same bound too. Receiving has no limit of its own (0): once the
+    // head is in, the body is read without a bound, and not every stack
+    // applies a limit changed on a request already under way.
     const int bound_ms = stack_timeout_ms(head_timeout);
-    DWORD response_ms = static_cast<DWORD>(bound_ms);
-    ::WinHttpSetTimeouts(request_.get(), bound_ms, bound_ms, bound_ms, bound_ms);
-    ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_ms, sizeof response_ms);
+    DWORD head_ms = static_cast<DWORD>(bound_ms);
+    ::WinHttpSetTimeouts(request_.get(), bound_ms, bound_ms, bound_ms, 0);
+    ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_ms, sizeof head_ms);
     if (const auto deadline = deadline_after(head_timeout))
       timer_ = runtime().start_timer(*deadline, [this] { on_deadline(); });
 
@@ -145,11 +148,13 @@ class HttpClient::Exchange {
   // Lets go of the request handle; the client drops this exchange once the
   // stack confirms.
   void close() {
-    if (!request_) return;
+    if (closed_) return;
+    closed_ = true;
+    const bool stack_confirms = request_ && callback_installed_;
     request_.reset();
-    // Without a callback the stack sends no confirmation. Posted, so that the
-    // caller may still read this exchange's results.
-    if (!callback_installed_) runtime().post([client = &client_, self = this] { client->forget(self); });
+    // Without a handle or a callback no confirmation comes. Posted, so that
+    // the caller may still read this exchange's results.
+    if (!stack_confirms) runtime().post([client = &client_, self = this] { client->forget(self); });
   }
 
   // Runtime thread: one event of the stack, in the order it was reported.
@@ -190,9 +195,6 @@ class HttpClient::Exchange {
                                WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
       return fail_call("error receiving response", ::GetLastError());
     status_ = static_cast<std::uint16_t>(status);
-    // The body is read without a bound.
-    DWORD unlimited = 0;
-    ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &unlimited, sizeof unlimited);
     phase_ = Phase::body;
     end_step();
   }
@@ -249,6 +251,7 @@ class HttpClient::Exchange {
   HttpClient& client_;
   win::UniqueInternet request_;
   bool callback_installed_ = false;
+  bool closed_ = false;
   std::wstring headers_;
   std::string request_body_;  // the stack reads it until the request is sent
   Phase phase_ = Phase::head;

@@ -23,8 +23,21 @@ std::string message_of(DWORD code) {
       text.remove_suffix(1);
     if (!text.empty()) return win::to_utf8_lossy(text);
   }
-  std::string text = win::system_message(code);
-  return text.empty() ? std::string("unknown error") : text;
+  if (std::string text = win::system_message(code); !text.empty()) return text;
+  // Stacks without a message table (or a stripped one) still get a readable
+  // text for the failures an upload meets most.
+  switch (code) {
+    case ERROR_WINHTTP_TIMEOUT: return "The operation timed out";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "The server name or address could not be resolved";
+    case ERROR_WINHTTP_CANNOT_CONNECT: return "A connection with the server could not be established";
+    case ERROR_WINHTTP_CONNECTION_ERROR: return "The connection with the server was reset";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "The server response could not be parsed";
+    case ERROR_WINHTTP_REDIRECT_FAILED: return "The redirection failed";
+    case ERROR_WINHTTP_SECURE_FAILURE: return "The server certificate was rejected";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR: return "An error occurred in the secure channel support";
+    case ERROR_WINHTTP_OPERATION_CANCELLED: return "The operation was cancelled";
+    default: return "unknown error";
+  }
 }
 
 }  // namespace
