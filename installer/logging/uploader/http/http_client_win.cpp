@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <climits>
 #include <coroutine>
 #include <optional>
@@ -72,6 +73,9 @@ void CALLBACK on_winhttp_status(HINTERNET, DWORD_PTR context, DWORD status, LPVO
 class HttpClient::Exchange {
  public:
   explicit Exchange(HttpClient& client) : client_(client) {}
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+  ~Exchange() { cancel_timer(); }
 
   async::Runtime& runtime() const noexcept { return client_.runtime_; }
   const std::optional<HttpFailure>& failure() const noexcept { return failure_; }

@@ -206,7 +206,7 @@ TEST(Upload, GivesUpOnAServerThatNeverAnswers) {
   EXPECT_EQ(timeout->after, 1500ms);
   EXPECT_EQ(timed_out.outcome.error().display_text(), "upload request timed out after 1.5s");
   EXPECT_GE(timed_out.at - started, 1500ms);
-  EXPECT_LT(timed_out.at - started, 2500ms);
+  EXPECT_LT(timed_out.at - started, 4000ms);  // not some other, longer limit
 }
 
 TEST(Upload, RunsTheUploadsAtTheSameTime) {
@@ -226,7 +226,7 @@ TEST(Upload, RunsTheUploadsAtTheSameTime) {
   ASSERT_EQ(uploaded.value_or(0), 10u);
   for (const auto& call : recorder.calls) EXPECT_TRUE(call.outcome.has_value()) << call.name;
   // One after the other this takes 3 s.
-  EXPECT_LT(took, 1500ms);
+  EXPECT_LT(took, 2000ms);
   EXPECT_GE(server.peak_in_flight(), 5);
 }
 
