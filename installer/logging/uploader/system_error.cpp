@@ -4,7 +4,10 @@
 
 namespace vantile::logging {
 
-std::string SystemError::display_text() const { return fmt::format("{} (os error {})", message, code); }
+std::string SystemError::display_text() const {
+  if (message.empty()) return fmt::format("os error {}", code);
+  return fmt::format("{} (os error {})", message, code);
+}
 
 SystemError SystemError::from(const std::error_code& error) {
   return SystemError{static_cast<std::uint32_t>(error.value()), error.message()};

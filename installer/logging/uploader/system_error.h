@@ -1,7 +1,8 @@
 #pragma once
 
 // An operating-system error as the uploader reports it: the code and the
-// system's text for it, shown as "<text> (os error <code>)".
+// system's text for it, shown as "<text> (os error <code>)", or as
+// "os error <code>" alone when the system has no text for it.
 
 #include <cstdint>
 #include <string>

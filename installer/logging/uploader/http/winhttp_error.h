@@ -2,8 +2,8 @@
 
 // Texts of WinHTTP failures: "<message> (os error N)", where the message
 // comes from the HTTP stack's own message table (its 12000-range codes are
-// not in the system's), with what the stack said about a rejected server
-// certificate appended.
+// not in the system's), or "os error N" alone when there is none; what the
+// stack said about a rejected server certificate is appended.
 
 #include <cstdint>
 #include <string>

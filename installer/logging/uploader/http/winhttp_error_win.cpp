@@ -36,14 +36,16 @@ std::string message_of(DWORD code) {
     case ERROR_WINHTTP_SECURE_FAILURE: return "The server certificate was rejected";
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR: return "An error occurred in the secure channel support";
     case ERROR_WINHTTP_OPERATION_CANCELLED: return "The operation was cancelled";
-    default: return "unknown error";
+    default: return {};
   }
 }
 
 }  // namespace
 
 std::string winhttp_error_text(std::uint32_t code, std::uint32_t secure_flags) {
-  std::string text = fmt::format("{} (os error {})", message_of(code), code);
+  const std::string message = message_of(code);
+  std::string text = message.empty() ? fmt::format("os error {}", code)
+                                     : fmt::format("{} (os error {})", message, code);
   const struct {
     std::uint32_t flag;
     std::string_view meaning;

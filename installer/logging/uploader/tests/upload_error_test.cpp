@@ -35,6 +35,11 @@ TEST(UploadError, ShowsEachKindWithItsText) {
   }
 }
 
+TEST(SystemError, ShowsTheCodeAloneWithoutAMessage) {
+  EXPECT_EQ((SystemError{5, "Access is denied."}.display_text()), "Access is denied. (os error 5)");
+  EXPECT_EQ((SystemError{12345, ""}.display_text()), "os error 12345");
+}
+
 TEST(UploadError, OutcomeCarriesAStatusOrAnError) {
   const UploadOutcome success = 204;
   const UploadOutcome failure = std::unexpected(UploadError(upload_errors::HttpStatus{500}));
