@@ -127,7 +127,10 @@ def test_decref_with_gil_nests_inside_a_caller_that_holds_the_lock(pair):
 
 
 def test_library_threads_end_with_their_clients_and_servers():
-    before = counts().threads
+    gc.collect()
+    # Threads of earlier tests' clients end on their own, a little later.
+    wait_until(lambda: counts().threads == 0, what="earlier library threads to end")
+    before = 0
     pairs = [wirl.dfc_transport_pair() for _ in range(5)]
     for _, server in pairs:
         server.serve()
