@@ -52,6 +52,7 @@ void StreamRegistry::stream_closed(uint64_t id) {
     closed = std::move(it->second);
     open_.erase(it);
   }
+  std::erase(untaken_, id);  // a stream nobody took
   changed_.notify_all();
 }
 
