@@ -174,7 +174,10 @@ constexpr char kHandlerName[] = "wirl._unary_handler";
 extern "C" void unary_handler(void* context, const WirlBuffer* path, const WirlBuffer* request,
                               WirlUnaryHandle* unary_handle) {
   CallbackGil gil;
-  if (!gil.held()) return;
+  if (!gil.held()) {
+    wirl_server_unary_handle_abandon(unary_handle);  // the interpreter is exiting
+    return;
+  }
   PyTypeObject* completion_type = types().unary_completion;
   PyRef completion(completion_type->tp_alloc(completion_type, 0));
   if (!completion) {
