@@ -7,9 +7,11 @@
  * usual case: a handler that answers at once) is delivered right there. A
  * server that serves has one handler thread. Freeing an end stops its
  * threads; a client's thread first delivers what is still queued (the
- * cancels of its open requests included). Idle library threads spin for
- * 100 microseconds before they sleep, and a unary request call waits up to
- * 100 microseconds for a quick answer (see wirl_test_set_quick_answer_wait).
+ * cancels of its open requests included). Idle library threads spin
+ * (yielding their processor) for 100 microseconds before they sleep, and a
+ * unary request call waits up to 100 microseconds for a quick answer unless
+ * no handler thread takes the call within 10 (see
+ * wirl_test_set_quick_answer_wait).
  *
  * How streams are served. A server-stream request is not sent to the server:
  * it waits in a process-wide list of open streams, where a test takes it by
