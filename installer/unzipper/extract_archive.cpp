@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
-
 #include "installer/unzipper/create_directories.h"
 #include "installer/unzipper/path_components.h"
 #include "installer/unzipper/zip/central_directory.h"
@@ -44,14 +42,14 @@ std::expected<std::unique_ptr<OutputFile>, SystemError> create_output_file(FileS
 }
 
 std::expected<void, ExtractError> write_entry(FileSystem& file_system, std::string_view path,
-                                              zip::EntryReader& reader, std::span<std::byte> piece) {
+                                              zip::EntryReader& reader) {
   auto file = create_output_file(file_system, path);
   if (!file) return fail(file.error());
   for (;;) {
-    auto got = reader.read(piece);
-    if (!got) return std::unexpected(ExtractError::from_entry_read(got.error()));
-    if (*got == 0) return {};
-    if (auto written = (*file)->write(piece.first(*got)); !written) return fail(written.error());
+    auto piece = reader.next_piece(kPieceSize);
+    if (!piece) return std::unexpected(ExtractError::from_entry_read(piece.error()));
+    if (piece->empty()) return {};
+    if (auto written = (*file)->write(*piece); !written) return fail(written.error());
   }
 }
 
@@ -89,7 +87,6 @@ std::expected<void, ExtractError> extract_archive(const Args& args, FileSystem& 
   zip::EntryReader reader(**archive, location->archive_offset);
   zip::CentralEntry entry;
   std::string output_path;
-  std::array<std::byte, kPieceSize> piece;
   for (;;) {
     auto more = cursor.next(entry);
     if (!more) return entry_failed(more.error());
@@ -100,7 +97,7 @@ std::expected<void, ExtractError> extract_archive(const Args& args, FileSystem& 
     output_path = join_path(args.target, entry.name, file_system.preferred_separator());
     if (entry.is_directory()) {
       if (auto made = create_directories(file_system, output_path); !made) return fail(made.error());
-    } else if (auto written = write_entry(file_system, output_path, reader, piece); !written) {
+    } else if (auto written = write_entry(file_system, output_path, reader); !written) {
       return written;
     }
     VANTILE_LOG(Info, kLogModule, "Extracted: {:?}", kv("outpath", debug_text(output_path)));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "installer/unzipper/os/system_error.h"
-#include "installer/unzipper/zip/entry_reader.h"
+#include "installer/unzipper/zip/entry_read_error.h"
 
 namespace vantile::unzipper {
 

@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zip::CentralDirectoryCursor cursor(input, *location);
   zip::EntryReader reader(input, location->archive_offset);
   zip::CentralEntry entry;
-  std::array<std::byte, 8192> piece;
   std::size_t budget = kOutputBudget;
   while (cursor.next(entry).value_or(false)) {
     if (is_safe_entry_name(entry.name)) {
@@ -40,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!reader.start(entry)) continue;
     for (;;) {
-      const auto got = reader.read(piece);
-      if (!got || *got == 0) break;
-      if (*got > piece.size()) __builtin_trap();
-      if (*got > budget) return 0;
-      budget -= *got;
+      const auto got = reader.next_piece(8192);
+      if (!got || got->empty()) break;
+      if (got->size() > 8192) __builtin_trap();
+      if (got->size() > budget) return 0;
+      budget -= got->size();
     }
   }
   return 0;

@@ -43,7 +43,6 @@ ReadOutcome read_archive(const std::string& bytes, std::size_t piece = 8192) {
   CentralDirectoryCursor cursor(input, *location);
   EntryReader reader(input, location->archive_offset);
   CentralEntry entry;
-  std::vector<std::byte> buffer(piece);
   for (;;) {
     auto more = cursor.next(entry);
     if (!more) {
@@ -57,14 +56,15 @@ ReadOutcome read_archive(const std::string& bytes, std::size_t piece = 8192) {
     }
     ReadEntry read{entry.name, {}};
     for (;;) {
-      auto got = reader.read(buffer);
+      auto got = reader.next_piece(piece);
       if (!got) {
         outcome.entries.push_back(read);
         outcome.error = "read: " + std::string(got.error().text());
         return outcome;
       }
-      if (*got == 0) break;
-      read.data.append(reinterpret_cast<const char*>(buffer.data()), *got);
+      if (got->empty()) break;
+      EXPECT_LE(got->size(), piece);
+      read.data.append(reinterpret_cast<const char*>(got->data()), got->size());
     }
     outcome.entries.push_back(read);
   }
@@ -285,10 +285,9 @@ TEST(ZipReader, ChecksumFailureIsReportedByEveryLaterRead) {
   CentralEntry entry;
   ASSERT_TRUE(cursor.next(entry).value_or(false));
   ASSERT_TRUE(reader.start(entry));
-  std::byte buffer[16];
-  EXPECT_EQ(reader.read(buffer).value_or(0), 3u);
+  EXPECT_EQ(reader.next_piece(16).value_or(std::span<const std::byte>{}).size(), 3u);
   for (int i = 0; i < 2; ++i) {
-    auto got = reader.read(buffer);
+    auto got = reader.next_piece(16);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error().kind, EntryReadErrorKind::InvalidChecksum);
   }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
-#include <new>
 
+#include "installer/unzipper/zip/crc32.h"
 #include "installer/unzipper/zip/little_endian.h"
 
 namespace vantile::unzipper::zip {
@@ -16,21 +15,8 @@ constexpr std::size_t kLocalHeaderSize = 30;
 
 }  // namespace
 
-std::string_view EntryReadError::text() const noexcept {
-  switch (kind) {
-    case EntryReadErrorKind::Io: return system.text;
-    case EntryReadErrorKind::CorruptDeflate: return "corrupt deflate stream";
-    case EntryReadErrorKind::InvalidChecksum: return "Invalid checksum";
-  }
-  return {};
-}
-
 EntryReader::EntryReader(RandomAccessInput& input, std::uint64_t archive_offset)
     : input_(input, kInputBufferSize), archive_offset_(archive_offset) {}
-
-EntryReader::~EntryReader() {
-  if (inflater_ready_) ::inflateEnd(&inflater_);
-}
 
 std::expected<void, ZipError> EntryReader::start(const CentralEntry& entry) {
   data_ended_ = true;
@@ -48,98 +34,65 @@ std::expected<void, ZipError> EntryReader::start(const CentralEntry& entry) {
   // record's; the data follows them.
   input_.consume(std::size_t{load_u16(&header[26])} + load_u16(&header[28]));
 
-  if (entry.method == kMethodDeflated) {
-    const int status = inflater_ready_ ? ::inflateReset(&inflater_) : ::inflateInit2(&inflater_, -MAX_WBITS);
-    if (status == Z_MEM_ERROR) throw std::bad_alloc();
-    inflater_ready_ = true;
-  } else if (entry.method != kMethodStored) {
+  if (entry.method != kMethodStored && entry.method != kMethodDeflated)
     return std::unexpected(ZipError::unsupported("Compression method not supported"));
-  }
-
   method_ = entry.method;
   remaining_in_ = entry.compressed_size;
   remaining_out_ = entry.uncompressed_size;
   expected_crc_ = entry.crc32;
   crc_ = 0;
-  stream_ended_ = false;
   data_ended_ = false;
+  if (method_ == kMethodDeflated) inflater_.reset(*this);
   return {};
 }
 
-std::expected<std::size_t, EntryReadError> EntryReader::read(std::span<std::byte> out) {
-  if (out.empty()) return 0;
-  if (data_ended_) return finish();
+std::expected<std::span<const std::byte>, SystemError> EntryReader::take_input(std::size_t limit) {
+  if (remaining_in_ == 0) return std::span<const std::byte>{};
+  auto available = input_.peek(static_cast<std::size_t>(std::min<std::uint64_t>(remaining_in_, limit)));
+  if (!available) return available;
+  input_.consume(available->size());
+  // An archive that ends early ends the entry's data early; the CRC-32
+  // check then decides.
+  remaining_in_ = available->empty() ? 0 : remaining_in_ - available->size();
+  return available;
+}
 
-  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), remaining_out_));
-  std::size_t produced = 0;
-  if (want != 0 && !stream_ended_) {
-    auto got = method_ == kMethodStored ? copy_stored(out.first(want)) : inflate_into(out.first(want));
+std::expected<std::span<const std::byte>, SystemError> EntryReader::next_input() {
+  return take_input(kInputBufferSize);
+}
+
+std::expected<std::span<const std::byte>, EntryReadError> EntryReader::next_piece(std::size_t max_size) {
+  if (data_ended_) return finish();
+  const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(max_size, remaining_out_));
+  std::span<const std::byte> piece;
+  if (limit != 0) {
+    std::expected<std::span<const std::byte>, EntryReadError> got;
+    if (method_ == kMethodDeflated) {
+      got = inflater_.next(limit);
+    } else if (auto stored = take_input(limit)) {
+      got = *stored;
+    } else {
+      got = std::unexpected(EntryReadError{EntryReadErrorKind::Io, std::move(stored.error())});
+    }
     if (!got) {
       data_ended_ = true;
       crc_ = ~expected_crc_;  // a later call must not report success
       return got;
     }
-    produced = *got;
+    piece = *got;
   }
-  if (produced == 0) {
+  if (piece.empty()) {
     data_ended_ = true;
     return finish();
   }
-  crc_ = static_cast<std::uint32_t>(
-      ::crc32(crc_, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(produced)));
-  remaining_out_ -= produced;
-  return produced;
+  crc_ = update_crc32(crc_, piece);
+  remaining_out_ -= piece.size();
+  return piece;
 }
 
-std::expected<std::size_t, EntryReadError> EntryReader::finish() const {
+std::expected<std::span<const std::byte>, EntryReadError> EntryReader::finish() {
   if (crc_ != expected_crc_) return std::unexpected(EntryReadError{EntryReadErrorKind::InvalidChecksum, {}});
-  return 0;
-}
-
-std::expected<std::span<const std::byte>, EntryReadError> EntryReader::next_input() {
-  if (remaining_in_ == 0) return std::span<const std::byte>{};
-  auto available = input_.peek(static_cast<std::size_t>(std::min<std::uint64_t>(remaining_in_, kInputBufferSize)));
-  if (!available) return std::unexpected(EntryReadError{EntryReadErrorKind::Io, std::move(available.error())});
-  // An archive that ends early ends the entry's data early; the CRC-32
-  // check then decides.
-  if (available->empty()) remaining_in_ = 0;
-  return *available;
-}
-
-std::expected<std::size_t, EntryReadError> EntryReader::copy_stored(std::span<std::byte> out) {
-  auto input = next_input();
-  if (!input) return std::unexpected(std::move(input.error()));
-  const std::size_t count = std::min(out.size(), input->size());
-  std::memcpy(out.data(), input->data(), count);
-  input_.consume(count);
-  remaining_in_ -= count;
-  return count;
-}
-
-std::expected<std::size_t, EntryReadError> EntryReader::inflate_into(std::span<std::byte> out) {
-  inflater_.next_out = reinterpret_cast<Bytef*>(out.data());
-  inflater_.avail_out = static_cast<uInt>(out.size());
-  while (inflater_.avail_out != 0) {
-    auto input = next_input();
-    if (!input) return std::unexpected(std::move(input.error()));
-    inflater_.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(input->data()));
-    inflater_.avail_in = static_cast<uInt>(input->size());
-    const int status = ::inflate(&inflater_, Z_NO_FLUSH);
-    const std::size_t consumed = input->size() - inflater_.avail_in;
-    input_.consume(consumed);
-    remaining_in_ -= consumed;
-
-    if (status == Z_STREAM_END) {
-      stream_ended_ = true;  // whatever the entry declared, its data ends here
-      break;
-    }
-    // No progress possible: the compressed data ran out before the stream
-    // ended. The data ends here and the CRC-32 check decides.
-    if (status == Z_BUF_ERROR) break;
-    if (status == Z_MEM_ERROR) throw std::bad_alloc();
-    if (status != Z_OK) return std::unexpected(EntryReadError{EntryReadErrorKind::CorruptDeflate, {}});
-  }
-  return out.size() - inflater_.avail_out;
+  return std::span<const std::byte>{};
 }
 
 }  // namespace vantile::unzipper::zip

@@ -4,71 +4,54 @@
 // data, checked against the entry's CRC-32 when it ends. The reader never
 // yields more than the entry's declared uncompressed size: it stops there
 // and the CRC-32 check decides. One reader serves every entry of an archive
-// in turn, so the inflate state and the buffer are allocated once.
-
-#include <zlib.h>
+// in turn, so its buffers and decoder are allocated once.
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <span>
-#include <string_view>
 
 #include "installer/unzipper/zip/buffered_input.h"
 #include "installer/unzipper/zip/central_directory.h"
+#include "installer/unzipper/zip/entry_read_error.h"
+#include "installer/unzipper/zip/inflater.h"
 #include "installer/unzipper/zip/zip_error.h"
 
 namespace vantile::unzipper::zip {
 
-enum class EntryReadErrorKind {
-  Io,               // reading the archive failed
-  CorruptDeflate,   // "corrupt deflate stream"
-  InvalidChecksum,  // "Invalid checksum"
-};
-
-struct EntryReadError {
-  EntryReadErrorKind kind;
-  SystemError system;  // for Io
-
-  std::string_view text() const noexcept;
-};
-
-class EntryReader {
+class EntryReader : private InflateInput {
  public:
-  // Data is read in pieces of this size from the archive.
+  // Compressed data is read from the archive in pieces of this size.
   static constexpr std::size_t kInputBufferSize = 128 * 1024;
 
   EntryReader(RandomAccessInput& input, std::uint64_t archive_offset);
   EntryReader(const EntryReader&) = delete;
   EntryReader& operator=(const EntryReader&) = delete;
-  ~EntryReader();
 
   // Starts on `entry`: refuses encrypted entries and methods other than
   // stored and Deflate, and finds the data past the local header.
   std::expected<void, ZipError> start(const CentralEntry& entry);
 
-  // Up to out.size() bytes of the entry's data. 0 at its end, once the
-  // CRC-32 matched; a mismatch is reported instead, by every later call too.
-  std::expected<std::size_t, EntryReadError> read(std::span<std::byte> out);
+  // The next piece of the entry's data, at most `max_size` bytes, valid until
+  // the next call. Empty at the end, once the CRC-32 matched; a mismatch is
+  // reported instead, by every later call too.
+  std::expected<std::span<const std::byte>, EntryReadError> next_piece(std::size_t max_size);
 
  private:
-  std::expected<std::size_t, EntryReadError> copy_stored(std::span<std::byte> out);
-  std::expected<std::size_t, EntryReadError> inflate_into(std::span<std::byte> out);
-  // The compressed bytes at hand, at most what is left of the entry; empty at the end.
-  std::expected<std::span<const std::byte>, EntryReadError> next_input();
-  std::expected<std::size_t, EntryReadError> finish() const;
+  std::expected<std::span<const std::byte>, SystemError> next_input() override;
+  // Up to `limit` compressed bytes of what is left, straight from the buffer.
+  std::expected<std::span<const std::byte>, SystemError> take_input(std::size_t limit);
+  std::expected<std::span<const std::byte>, EntryReadError> finish();
 
   BufferedInput input_;
   std::uint64_t archive_offset_;
-  z_stream inflater_{};
-  bool inflater_ready_ = false;
+  Inflater inflater_;
 
   std::uint16_t method_ = kMethodStored;
   std::uint64_t remaining_in_ = 0;
   std::uint64_t remaining_out_ = 0;
   std::uint32_t expected_crc_ = 0;
   std::uint32_t crc_ = 0;
-  bool stream_ended_ = false;  // the Deflate stream reached its end marker
   bool data_ended_ = true;
 };
 
