@@ -83,7 +83,8 @@ bool build_table(std::span<const std::uint8_t> lengths, std::uint32_t (*meaning)
     if (count[length] != 0) max_length = length;
   }
   const std::size_t main_size = std::size_t{1} << main_bits;
-  std::fill_n(table.begin(), main_size, make_entry(main_bits, kInvalid, 0, 0));
+  // Entries no code reaches fail once one bit is there to read.
+  std::fill_n(table.begin(), main_size, make_entry(1, kInvalid, 0, 0));
   if (max_length == 0) return true;
   if (left > 0 && (complete_only || max_length != 1)) return false;
 
