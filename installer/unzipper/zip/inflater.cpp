@@ -275,10 +275,20 @@ Inflater::Step Inflater::read_dynamic_tables() {
     if (const Step step = take_bits(3, length); step != Step::Continue) return step;
     precode_lengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(length);
   }
+  const unsigned total = litlen_count + dist_count;
+  if (std::ranges::all_of(precode_lengths, [](std::uint8_t length) { return length == 0; })) {
+    // Without a code-length code every length reads as 0 from one bit, as
+    // zlib reads it, and then the end-of-block code is missing: damaged,
+    // unless the input ends first.
+    for (unsigned n = 0; n < total; ++n) {
+      std::uint32_t ignored = 0;
+      if (const Step step = take_bits(1, ignored); step != Step::Continue) return step;
+    }
+    return Step::Corrupt;
+  }
   if (!build_table(precode_lengths, precode_meaning, kPrecodeBits, tables_->precode, true)) return Step::Corrupt;
 
   auto& lengths = tables_->lengths;
-  const unsigned total = litlen_count + dist_count;
   for (unsigned n = 0; n < total;) {
     std::uint32_t entry = 0;
     if (const Step step = decode_symbol(tables_->precode.data(), kPrecodeBits, entry); step != Step::Continue)
