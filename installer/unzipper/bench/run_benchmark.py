@@ -18,6 +18,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 import zipfile
 
@@ -74,16 +75,17 @@ def make_archive(path: pathlib.Path) -> None:
 
 
 def run_once(command, cwd) -> tuple[float, int, str]:
-    """Wall seconds, peak resident KiB and standard error of one run."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    stderr = process.stderr.read().decode()
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        sys.exit(f"{command[0]} failed ({process.returncode}): {stderr}")
-    return wall, usage.ru_maxrss, stderr
+    """Wall seconds, peak resident KiB and standard error of one run. The
+    peak comes from GNU time: a child forked by this (large) interpreter
+    would report the interpreter's own size as its peak."""
+    with tempfile.NamedTemporaryFile("r") as peak_file:
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file.name, *command], cwd=cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        wall = time.perf_counter() - start
+        if done.returncode != 0:
+            sys.exit(f"{command[0]} failed ({done.returncode}): {done.stderr.decode()}")
+        return wall, int(peak_file.read().split()[-1]), done.stderr.decode()
 
 
 def main() -> None:

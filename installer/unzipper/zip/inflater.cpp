@@ -443,10 +443,16 @@ Inflater::Step Inflater::decode_huffman() {
 
       const std::byte* from = out - distance;
       std::byte* const end = out + length;
-      if (distance >= 8) {
-        // Each word read lies wholly before the word written, so copying a
-        // word at a time repeats the history exactly; the last word may
-        // spill up to 7 bytes past the match, into space decoded later.
+      if (distance >= 16) {
+        // Each block read lies wholly before the block written, so copying
+        // a block at a time repeats the history exactly; the last block may
+        // spill up to 15 bytes past the match, into space decoded later.
+        do {
+          std::memcpy(out, from, 16);
+          out += 16;
+          from += 16;
+        } while (out < end);
+      } else if (distance >= 8) {
         do {
           std::memcpy(out, from, 8);
           out += 8;
