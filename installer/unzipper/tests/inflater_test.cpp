@@ -220,6 +220,24 @@ TEST(Inflater, StreamCutShortEndsWithWhatItCouldDecode) {
   }
 }
 
+TEST(Inflater, DynamicHeaderCutShortReadsAsCutNotDamaged) {
+  // Headers whose code lengths would turn out damaged, cut before the bits
+  // that show it: both read as cut, as zlib reads them.
+  const struct {
+    const char* what;
+    std::string stream;
+  } cases[] = {
+      {"no code-length code", std::string("\x04\x01\x00\x00\x00\x00\x00\x00\x16\xb8KU0\xef\xfd\x63\xc3\xb3", 18)},
+      {"a repeat with nothing before it", std::string("\xed\x7a\x04\x01\x41", 5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Inflated out = inflate_all(c.stream, 7);
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(out.data, "");
+  }
+}
+
 TEST(Inflater, InputFailurePassesUp) {
   const std::string compressed = compress(kText, 6, Z_DEFAULT_STRATEGY);
   const Inflated out = inflate_all(compressed, 4096, 8192, /*fail_at_end=*/true);

@@ -302,9 +302,11 @@ Inflater::Step Inflater::read_dynamic_tables() {
     std::uint8_t value = 0;
     Step step = Step::Continue;
     if (symbol == 16) {
-      if (n == 0) return Step::Corrupt;
-      value = lengths[n - 1];
+      // The repeat count is read before the missing previous length counts
+      // as damage, so a stream cut right here reads as cut.
       step = take_bits(2, repeat);
+      if (step == Step::Continue && n == 0) return Step::Corrupt;
+      if (n != 0) value = lengths[n - 1];
       repeat += 3;
     } else if (symbol == 17) {
       step = take_bits(3, repeat);
