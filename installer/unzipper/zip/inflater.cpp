@@ -412,6 +412,19 @@ Inflater::Step Inflater::decode_huffman() {
       const Kind kind = kind_of(e);
       if (kind == kLiteral) {
         *out++ = static_cast<std::byte>(value_of(e));
+        // At least 41 bits are left, enough for two more codes that the main
+        // table resolves (at most 11 bits each): runs of literals skip
+        // refills.
+        e = litlen[bits & ((1u << kLitlenBits) - 1)];
+        if (kind_of(e) != kLiteral) continue;
+        bits >>= code_length(e);
+        count -= code_length(e);
+        *out++ = static_cast<std::byte>(value_of(e));
+        e = litlen[bits & ((1u << kLitlenBits) - 1)];
+        if (kind_of(e) != kLiteral) continue;
+        bits >>= code_length(e);
+        count -= code_length(e);
+        *out++ = static_cast<std::byte>(value_of(e));
         continue;
       }
       if (kind != kBase) {

@@ -93,6 +93,16 @@ def test_extracts_every_entry_and_logs_it(work):
         extracted(work, "existing/"), extracted(work, "old.txt"), extracted(work, "zero.txt"), finished(work)]
 
 
+def test_archive_written_as_a_stream(work):
+    data = zf.make_streamed_zip([("a.txt", TEXT), ("b/c.bin", RANDOM)])
+    assert struct.unpack_from("<H", data, 6)[0] & 0x8  # the local header defers to a data descriptor
+    work.write(data)
+    done = work.extract()
+    assert (done.returncode, done.stderr) == (0, "")
+    assert (work.target / "a.txt").read_bytes() == TEXT
+    assert (work.target / "b/c.bin").read_bytes() == RANDOM
+
+
 def test_empty_archive_logs_only_the_final_record(work):
     work.write(zf.make_zip([]))
     done = work.extract()

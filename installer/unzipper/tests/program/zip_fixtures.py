@@ -26,6 +26,29 @@ def make_zip(entries, compression=zipfile.ZIP_DEFLATED) -> bytes:
     return buffer.getvalue()
 
 
+class _Unseekable(io.RawIOBase):
+    def __init__(self):
+        self.data = bytearray()
+
+    def writable(self):
+        return True
+
+    def write(self, b):
+        self.data += b
+        return len(b)
+
+
+def make_streamed_zip(entries) -> bytes:
+    """As zipfile writes to a stream it cannot seek: sizes and checksums in
+    data descriptors after each entry's data, zeros in the local headers."""
+    out = _Unseekable()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in entries:
+            with archive.open(name, "w") as entry:
+                entry.write(data)
+    return bytes(out.data)
+
+
 def central_records(data: bytes):
     """(offset of the central record, its name, offset of its local header)
     for every entry, in directory order."""
