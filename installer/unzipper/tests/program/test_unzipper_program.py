@@ -80,6 +80,7 @@ def test_extracts_every_entry_and_logs_it(work):
         ("existing/", b""),
         ("old.txt", b"new"),
         ("zero.txt", b""),
+        ("donn\u00e9es/\u00fc\u6587.txt", b"utf-8 name"),
     ]))
     done = work.extract()
     assert (done.returncode, done.stderr) == (0, "")
@@ -88,9 +89,11 @@ def test_extracts_every_entry_and_logs_it(work):
     assert (work.target / "empty").is_dir()
     assert (work.target / "old.txt").read_bytes() == b"new"
     assert (work.target / "zero.txt").read_bytes() == b""
+    assert (work.target / "donn\u00e9es" / "\u00fc\u6587.txt").read_bytes() == b"utf-8 name"
     assert records(done.stdout) == [
         extracted(work, "d1/d2/log.txt"), extracted(work, "random.bin"), extracted(work, "empty/"),
-        extracted(work, "existing/"), extracted(work, "old.txt"), extracted(work, "zero.txt"), finished(work)]
+        extracted(work, "existing/"), extracted(work, "old.txt"), extracted(work, "zero.txt"),
+        extracted(work, "donn\u00e9es/\u00fc\u6587.txt"), finished(work)]
 
 
 def test_archive_written_as_a_stream(work):
