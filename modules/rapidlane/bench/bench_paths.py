@@ -24,12 +24,13 @@ def best_ns(statement, namespace, number):
     return min(runs) / number * 1e9
 
 
-def posix_texts(count):
-    return [f"/home/user{i % 7}/projects/p{i // 1000 % 50}/src/module_{i}.py" for i in range(count)]
+def posix_texts(count, top="home", suffix=""):
+    return [f"/{top}/user{i % 7}/projects/p{i // 1000 % 50}/src/module_{i}.py{suffix}" for i in range(count)]
 
 
-def windows_texts(count):
-    return [f"C:\\Users\\user{i % 7}\\Projects\\p{i // 1000 % 50}\\src\\Module_{i}.py" for i in range(count)]
+def windows_texts(count, top="Users", suffix=""):
+    return [f"C:\\{top}\\user{i % 7}\\Projects\\p{i // 1000 % 50}\\src\\Module_{i}.py{suffix}"
+            for i in range(count)]
 
 
 FLAVOURS = [
@@ -46,7 +47,7 @@ def time_pair(label, ours, theirs, target=None):
 
 
 def loop_over(texts, make):
-    """A statement that builds and prints every text once."""
+    """A statement that builds every text into a path and takes its str()."""
     return f"for s in texts: str({make}(s))"
 
 
@@ -61,18 +62,15 @@ def bench_flavour(name, ours, theirs, make_texts):
     time_pair("construct + str, already interned",
               best_ns(loop_over(batch, "R"), ns, 20) / per, best_ns(loop_over(batch, "P"), ns, 20) / per, 10)
 
-    # The same for paths that do not exist yet: every run gets fresh texts,
-    # and each path dies right after its str() (its parents stay alive).
-    fresh_ours = [make_texts(DISTINCT)[i::REPEAT] for i in range(REPEAT)]
-    fresh_ours = [[s + ".new" for s in chunk] for chunk in fresh_ours]
-    runs = []
-    for chunk in fresh_ours:
-        ns = {"texts": chunk, "R": ours}
-        runs.append(timeit.timeit(loop_over(chunk, "R"), globals=ns, number=1) / len(chunk) * 1e9)
-    ours_new = min(runs)
-    ns = {"texts": fresh_ours[0], "P": theirs}
-    theirs_new = best_ns(loop_over(fresh_ours[0], "P"), ns, 1) / len(fresh_ours[0])
-    time_pair("construct + str, new path", ours_new, theirs_new, 10)
+    # Paths that do not exist yet, each dying right after its str(): a new
+    # file in folders that are alive (the usual case), and a path whose
+    # folders are new as well. Every run gets texts of its own.
+    time_pair("construct + str, new file in live folders",
+              new_path_ns(ours, make_texts, keep_folders=True),
+              new_path_ns(theirs, make_texts, keep_folders=True), 10)
+    time_pair("construct + str, new file in new folders",
+              new_path_ns(ours, make_texts, keep_folders=False),
+              new_path_ns(theirs, make_texts, keep_folders=False), 10)
     del alive
 
     text = batch[123]
@@ -107,28 +105,54 @@ def bench_flavour(name, ours, theirs, make_texts):
     memory_pair(ours, theirs, make_texts)
 
 
+def new_path_ns(cls, make_texts, keep_folders):
+    """Construction and str() of paths that do not exist yet. With
+    keep_folders, existing files keep their folders alive and the new paths
+    are their siblings; otherwise every run starts in a new top folder."""
+    existing = [cls(t) for t in make_texts(DISTINCT)] if keep_folders else []
+    runs = []
+    for run in range(REPEAT):
+        if keep_folders:
+            texts = make_texts(DISTINCT, suffix=f".new{run}")[run::REPEAT]
+        else:
+            texts = make_texts(DISTINCT // REPEAT, top=f"fresh{run}")
+        runs.append(timeit.timeit(loop_over(texts, "R"), globals={"texts": texts, "R": cls}, number=1)
+                    / len(texts) * 1e9)
+    del existing
+    return min(runs)
+
+
+def traced_bytes(snapshot):
+    """(all traced bytes, bytes outside the interpreter's own allocators)."""
+    total = sum(trace.size for trace in snapshot.traces)
+    heap = sum(trace.size for trace in snapshot.filter_traces([tracemalloc.DomainFilter(True, 0)]).traces)
+    return total, total - heap
+
+
 def traced_bytes_per_path(make, texts):
+    """Bytes per path that tracemalloc sees while the paths are alive. The
+    slab pool reports its blocks to tracemalloc under a domain of its own,
+    which the second figure counts."""
     gc.collect()
     tracemalloc.start()
-    before = tracemalloc.get_traced_memory()[0]
+    before = traced_bytes(tracemalloc.take_snapshot())
     paths = [make(s) for s in texts]
-    for p in paths:  # what the client does with paths: print and hash them
-        str(p)
-        hash(p)
-    after = tracemalloc.get_traced_memory()[0]
+    after = traced_bytes(tracemalloc.take_snapshot())
     tracemalloc.stop()
     del paths
-    return (after - before) / len(texts)
+    return [(a - b) / len(texts) for a, b in zip(after, before)]
 
 
 def memory_pair(ours, theirs, make_texts):
     texts = make_texts(DISTINCT)
-    ours_bytes = traced_bytes_per_path(ours, texts)
-    theirs_bytes = traced_bytes_per_path(theirs, texts)
+    ours_bytes, ours_pool = traced_bytes_per_path(ours, texts)
+    theirs_bytes, _ = traced_bytes_per_path(theirs, texts)
     ratio = ours_bytes / theirs_bytes
     verdict = "met" if ratio <= 1 / 3 else "MISSED"
-    print(f"    rapidlane {ours_bytes:6.0f} B   pathlib {theirs_bytes:6.0f} B   "
+    print(f"    rapidlane {ours_bytes:6.0f} B (of which pool slots {ours_pool:.0f} B)   pathlib {theirs_bytes:6.0f} B   "
           f"rapidlane/pathlib {ratio:.2f} (target at most 0.33: {verdict})")
+    heap_only = ours_bytes - ours_pool
+    print(f"    without the pool blocks: rapidlane {heap_only:6.0f} B, rapidlane/pathlib {heap_only / theirs_bytes:.2f}")
 
 
 def main():

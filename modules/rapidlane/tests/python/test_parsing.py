@@ -308,6 +308,7 @@ def test_further_arguments_are_components(cls, root):
     (("/a/..", None), ValueError, "invalid path, includes '.' or '..'"),
     (("/a", "..", 5), ValueError, "invalid path, includes '.' or '..'"),
     (("/a", 5, ".."), TypeError, "Can't convert 'int' object to str implicitly"),
+    (("/a", "", None), ValueError, "invalid path, includes ''"),  # not the last component after all
 ])
 def test_further_argument_errors(args, error, message):
     with pytest.raises(error) as raised:
