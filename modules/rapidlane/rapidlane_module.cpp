@@ -5,6 +5,7 @@
 
 #include <structmember.h>
 
+#include <array>
 #include <cstddef>
 
 #include "path_constructor.h"
@@ -89,21 +90,20 @@ PyMethodDef localpath_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyMemberDef serverpath_members[] = {
-    {"ns", T_ULONGLONG, offsetof(RapidLaneObject, ns), READONLY, nullptr},
-    {"_internal_basename", T_OBJECT, offsetof(RapidLaneObject, component), READONLY, nullptr},
-    {"_internal_dirname", T_OBJECT, offsetof(RapidLaneObject, parent), READONLY, nullptr},
-    {"_internal_flags", T_UINT, offsetof(RapidLaneObject, flags), READONLY, nullptr},
-    {nullptr, 0, 0, 0, nullptr},
-};
+// The same fields on every path type; only the namespace is named apart
+// ("ns" on ServerPath, "_internal_ns" on the local types).
+constexpr std::array<PyMemberDef, 5> path_members(const char* ns_name) {
+  return {{
+      {ns_name, T_ULONGLONG, offsetof(RapidLaneObject, ns), READONLY, nullptr},
+      {"_internal_basename", T_OBJECT, offsetof(RapidLaneObject, component), READONLY, nullptr},
+      {"_internal_dirname", T_OBJECT, offsetof(RapidLaneObject, parent), READONLY, nullptr},
+      {"_internal_flags", T_UINT, offsetof(RapidLaneObject, flags), READONLY, nullptr},
+      {nullptr, 0, 0, 0, nullptr},
+  }};
+}
 
-PyMemberDef localpath_members[] = {
-    {"_internal_ns", T_ULONGLONG, offsetof(RapidLaneObject, ns), READONLY, nullptr},
-    {"_internal_basename", T_OBJECT, offsetof(RapidLaneObject, component), READONLY, nullptr},
-    {"_internal_dirname", T_OBJECT, offsetof(RapidLaneObject, parent), READONLY, nullptr},
-    {"_internal_flags", T_UINT, offsetof(RapidLaneObject, flags), READONLY, nullptr},
-    {nullptr, 0, 0, 0, nullptr},
-};
+std::array<PyMemberDef, 5> serverpath_members = path_members("ns");
+std::array<PyMemberDef, 5> localpath_members = path_members("_internal_ns");
 
 PyGetSetDef serverpath_getset[] = {
     {"is_root", path_get_is_root, nullptr, "true if this ServerPath is a namespace root", nullptr},
@@ -176,11 +176,11 @@ bool ready_types() {
   if (ready) return true;
   fill_base_type();
   make_path_type({&ServerPath_Type, "rapidlane.ServerPath", "ServerPath type", false, serverpath_methods,
-                  serverpath_members, serverpath_getset, serverpath_new});
+                  serverpath_members.data(), serverpath_getset, serverpath_new});
   make_path_type({&PosixPath_Type, "rapidlane.PosixPath", "PosixPath type", true, localpath_methods,
-                  localpath_members, localpath_getset, posixpath_new});
-  make_path_type({&WinPath_Type, "rapidlane.WinPath", "WinPath type", true, localpath_methods, localpath_members,
-                  localpath_getset, winpath_new});
+                  localpath_members.data(), localpath_getset, posixpath_new});
+  make_path_type({&WinPath_Type, "rapidlane.WinPath", "WinPath type", true, localpath_methods,
+                  localpath_members.data(), localpath_getset, winpath_new});
   RapidLane_Type.tp_methods = nullptr;
   RapidLane_Type.tp_members = nullptr;
   RapidLane_Type.tp_getset = nullptr;

@@ -6,6 +6,8 @@ import pytest
 import rapidlane
 from rapidlane import PosixPath, ServerPath, WinPath
 
+from checks import raises_exactly
+
 
 def lower(c):
     return ord(rapidlane.vn_lower(chr(c)))
@@ -80,9 +82,8 @@ def test_str_subclass_is_lowered_to_a_str():
     (b"AB", TypeError, "expected unicode or LocalPath/ServerPath, but got bytes"),
 ])
 def test_module_function_errors(argument, error, message):
-    with pytest.raises(error) as raised:
+    with raises_exactly(error, message):
         rapidlane.vn_lower(argument)
-    assert str(raised.value) == message
 
 
 @pytest.mark.parametrize("cls, text, expected", [

@@ -6,6 +6,8 @@ import unicodedata
 import pytest
 from rapidlane import PosixPath, ServerPath, WinPath
 
+from checks import raises_exactly
+
 # Tables hold (type, text) pairs rather than paths, so that no path outlives
 # the test that uses it.
 S, P, W = ServerPath, PosixPath, WinPath
@@ -52,9 +54,8 @@ def test_join_of_a_server_path_with_an_empty_part_ends_in_a_slash():
     ((P, "/a"), ("b", "", "c/d"), ValueError, "cannot have an empty child! ('b', '', 'c/d')"),
 ])
 def test_join_errors(start, parts, error, message):
-    with pytest.raises(error) as raised:
+    with raises_exactly(error, message):
         build(start).join(*parts)
-    assert str(raised.value) == message
 
 
 def test_join_accepts_a_backslash_on_posix_paths():
@@ -101,9 +102,8 @@ def test_is_parent_of(parent, other, expected):
 
 
 def test_is_parent_of_refuses_other_types():
-    with pytest.raises(TypeError) as raised:
+    with raises_exactly(TypeError, "must be <class 'rapidlane.PosixPath'>, not <class 'rapidlane.WinPath'>"):
         PosixPath("/a").is_parent_of(WinPath("C:\\a"))
-    assert str(raised.value) == "must be <class 'rapidlane.PosixPath'>, not <class 'rapidlane.WinPath'>"
     with pytest.raises(TypeError):
         PosixPath("/a").is_parent_of("/a/b")
 
@@ -173,9 +173,8 @@ def test_local_paths_of_other_types_are_never_equal():
 
 def test_local_path_ordered_against_an_ns_rel_object():
     p = PosixPath("/a")
-    with pytest.raises(NotImplementedError) as raised:
+    with raises_exactly(NotImplementedError, "local path .rel method not implemented"):
         p < NsRel(0, "/a")
-    assert str(raised.value) == "local path .rel method not implemented"
     assert p < NsRel(1, "/a")                                 # the namespaces already differ
 
 

@@ -4,6 +4,8 @@ with the texts of its errors."""
 import pytest
 from rapidlane import PosixPath, ServerPath, WinPath
 
+from checks import raises_exactly
+
 U64_MAX = 2**64 - 1
 
 
@@ -38,12 +40,10 @@ def test_server_string_form(text, ns, parts):
     (5, TypeError, "must be str, not int"),
 ])
 def test_server_string_form_errors(text, error, message):
-    with pytest.raises(error) as raised:
+    with raises_exactly(error, message):
         ServerPath._parse_unicodeable(text)
-    assert str(raised.value) == message
-    with pytest.raises(error) as raised:
+    with raises_exactly(error, message):
         ServerPath(text)
-    assert str(raised.value) == message
 
 
 class Int:
@@ -79,13 +79,11 @@ def test_pair_rule(ns, rel, expected_ns, parts):
     (7, b"/a", TypeError, "must be str, not bytes"),
 ])
 def test_pair_rule_errors(ns, rel, error, message):
-    with pytest.raises(error) as raised:
+    with raises_exactly(error, message):
         ServerPath._parse_ns_rel(ns, rel)
-    assert str(raised.value) == message
     if isinstance(rel, str):
-        with pytest.raises(error) as raised:
+        with raises_exactly(error, message):
             ServerPath.from_ns_rel(ns, rel)
-        assert str(raised.value) == message
 
 
 def test_parse_ns_rel_wants_two_arguments():
@@ -122,9 +120,8 @@ def test_every_server_form_gives_the_same_path(argument):
     (12, "must be str, not int"),
 ])
 def test_server_forms_that_fail_report_the_string_form_error(argument, message):
-    with pytest.raises(TypeError) as raised:
+    with raises_exactly(TypeError, message):
         ServerPath(argument)
-    assert str(raised.value) == message
 
 
 def test_str_subclass_is_a_string_form():
@@ -157,9 +154,8 @@ def test_posix_string_form(text, parts):
     (b"/a", TypeError, "must be str, not bytes"),
 ])
 def test_posix_string_form_errors(text, error, message):
-    with pytest.raises(error) as raised:
+    with raises_exactly(error, message):
         PosixPath(text)
-    assert str(raised.value) == message
 
 
 # ---- win32 paths -----------------------------------------------------------
@@ -183,18 +179,16 @@ def test_win32_root_scan(text, scan):
     "\\\\\\share", "\\\\?\\\\\\srv\\sh", "", "x",
 ])
 def test_win32_root_scan_refuses(text):
-    with pytest.raises(ValueError) as raised:
+    with raises_exactly(ValueError, f"Not a valid win32 absolute path: {text!r}"):
         WinPath._win32_parse_root(text)
-    assert str(raised.value) == f"Not a valid win32 absolute path: {text!r}"
 
 
 def test_win32_root_scan_wants_an_exact_str():
     class Text(str):
         pass
 
-    with pytest.raises(TypeError) as raised:
+    with raises_exactly(TypeError, "expected unicode string, but got Text"):
         WinPath._win32_parse_root(Text("C:\\"))
-    assert str(raised.value) == "expected unicode string, but got Text"
     with pytest.raises(TypeError):
         WinPath._win32_parse_root(5)
 
@@ -224,9 +218,8 @@ def test_win32_form(text, flags, parts):
     (5, TypeError, "Can't convert 'int' object to str implicitly"),
 ])
 def test_win32_form_errors(text, error, message):
-    with pytest.raises(error) as raised:
+    with raises_exactly(error, message):
         WinPath(text)
-    assert str(raised.value) == message
 
 
 def test_parse_unicodeable_follows_the_class():
@@ -252,9 +245,8 @@ def test_parse_unicodeable_follows_the_class():
     (WinPath, "\\\\srv\\sh\\.", "invalid path, includes '.' or '..'"),
 ])
 def test_invalid_components(cls, text, message):
-    with pytest.raises(ValueError) as raised:
+    with raises_exactly(ValueError, message):
         cls(text)
-    assert str(raised.value) == message
 
 
 @pytest.mark.parametrize("text, expected", [
@@ -273,19 +265,16 @@ def test_posix_node_building(text, expected):
 
 @pytest.mark.parametrize("cls", [ServerPath, PosixPath, WinPath])
 def test_constructor_without_arguments(cls):
-    with pytest.raises(TypeError) as raised:
+    with raises_exactly(TypeError, "constructor takes at least 1 argument (0 given)"):
         cls()
-    assert str(raised.value) == "constructor takes at least 1 argument (0 given)"
-    with pytest.raises(TypeError) as raised:
+    with raises_exactly(TypeError, "constructor takes at least 1 argument (0 given)"):
         cls(lowered=True)
-    assert str(raised.value) == "constructor takes at least 1 argument (0 given)"
 
 
 @pytest.mark.parametrize("cls", [ServerPath, PosixPath, WinPath])
 def test_constructor_with_none(cls):
-    with pytest.raises(ValueError) as raised:
+    with raises_exactly(ValueError, "ns_rel cannot be None"):
         cls(None)
-    assert str(raised.value) == "ns_rel cannot be None"
 
 
 @pytest.mark.parametrize("cls, root", [(ServerPath, "7:/"), (PosixPath, "/"), (WinPath, "C:\\")])
@@ -311,9 +300,8 @@ def test_further_arguments_are_components(cls, root):
     (("/a", "", None), ValueError, "invalid path, includes ''"),  # not the last component after all
 ])
 def test_further_argument_errors(args, error, message):
-    with pytest.raises(error) as raised:
+    with raises_exactly(error, message):
         PosixPath(*args)
-    assert str(raised.value) == message
 
 
 def test_last_further_argument_may_be_empty_for_a_local_path():

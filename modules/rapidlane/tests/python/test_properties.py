@@ -9,6 +9,7 @@ from hypothesis import strategies as st
 from rapidlane import PosixPath, ServerPath, WinPath
 
 import path_model as model
+from checks import raises_exactly
 
 # Fewer examples under AddressSanitizer, where everything runs slower.
 EXAMPLES = 150 if os.environ.get("RAPIDLANE_UNDER_ASAN") else 600
@@ -66,28 +67,30 @@ def components_of(path):
     return path._internal_basename, components[::-1]
 
 
-def expected_or_error(kind, text):
+def model_outcome(model_call, module_call):
+    """The model's result; when the model refuses, the module must refuse with
+    the same ValueError text, and the result is None."""
     try:
-        return model.build(kind, text), None
-    except model.ModelError as error:
-        return None, str(error)
-    except (ValueError, TypeError) as error:  # int() of the namespace text
-        return None, str(error)
+        return model_call()
+    except (model.ModelError, ValueError) as error:  # ValueError: int() of a namespace
+        with raises_exactly(ValueError, str(error)):
+            module_call()
+        return None
 
 
 @pytest.mark.parametrize("kind", TYPES)
 @SETTINGS
 @given(data=st.data())
-def test_building_follows_the_model(kind, data):
+def test_parsing_and_building_follow_the_model(kind, data):
     cls = TYPES[kind]
     text = data.draw(path_texts(kind), label="text")
-    expected, error = expected_or_error(kind, text)
-    if error is not None:
-        with pytest.raises(ValueError) as raised:
-            cls(text)
-        assert str(raised.value) == error
+    parsed = model_outcome(lambda: model.parse(kind, text), lambda: cls._parse_unicodeable(text))
+    if parsed is not None:
+        assert cls._parse_unicodeable(text) == parsed
+    built = model_outcome(lambda: model.build(kind, text), lambda: cls(text))
+    if built is None:
         return
-    ns, flags, root, components, string = expected
+    ns, flags, root, components, string = built
     path = cls(text)
     assert str(path) == string
     assert len(path) == len(string)
@@ -100,33 +103,12 @@ def test_building_follows_the_model(kind, data):
         assert path.split() == string.split(separator)
 
 
-@pytest.mark.parametrize("kind", TYPES)
-@SETTINGS
-@given(data=st.data())
-def test_parse_unicodeable_follows_the_model(kind, data):
-    cls = TYPES[kind]
-    text = data.draw(path_texts(kind), label="text")
-    try:
-        expected = model.parse(kind, text)
-    except (model.ModelError, ValueError) as error:
-        with pytest.raises(ValueError) as raised:
-            cls._parse_unicodeable(text)
-        assert str(raised.value) == str(error)
-        return
-    assert cls._parse_unicodeable(text) == expected
-
-
 @SETTINGS
 @given(text=path_texts(model.WIN32))
 def test_win32_root_scan_follows_the_model(text):
-    try:
-        expected = model.scan_win32_root(text)
-    except model.ModelError as error:
-        with pytest.raises(ValueError) as raised:
-            WinPath._win32_parse_root(text)
-        assert str(raised.value) == str(error)
-        return
-    assert WinPath._win32_parse_root(text) == expected
+    scanned = model_outcome(lambda: model.scan_win32_root(text), lambda: WinPath._win32_parse_root(text))
+    if scanned is not None:
+        assert WinPath._win32_parse_root(text) == scanned
 
 
 names = st.text(alphabet=st.sampled_from("abcXYZ\u00e9\u4e2d\U0001f600."), min_size=1, max_size=4).filter(
