@@ -1,5 +1,7 @@
 #include "path_interning.h"
 
+#include <utility>
+
 namespace rapidlane {
 namespace {
 
@@ -277,24 +279,44 @@ void discard_path_node(PyObject* node) {
   if (type->tp_flags & Py_TPFLAGS_HEAPTYPE) Py_DECREF(type);
 }
 
-void rapidlane_dealloc(PyObject* self) {
+namespace {
+
+// Destroys a node whose last counted reference is gone, except for its
+// parent; returns the reference to the parent (or nullptr at a root).
+PyObject* destroy_node_but_parent(PyObject* self) {
   RapidLaneObject* path = as_path(self);
   // The dict's two references were never counted: keep the count above zero
   // while the dict lets go of them.
   Py_SET_REFCNT(self, 3);
+  if (PyDict_DelItem(interned_paths, self) < 0) Py_FatalError("deletion of interned ServerPath failed");
+  if (!is_module_type(Py_TYPE(self))) --derived_nodes;
+  if (PyDict_GET_SIZE(interned_paths) == 0) Py_CLEAR(interned_paths);
+  PyObject* parent = std::exchange(path->parent, nullptr);
+  Py_CLEAR(path->component);
+  Py_CLEAR(path->lowered);
+  Py_TYPE(self)->tp_free(self);
+  return parent;
+}
+
+}  // namespace
+
+void rapidlane_dealloc(PyObject* self) {
   // A path may die while an exception is being raised; the removal must
   // neither see nor lose it.
   PyObject *error_type = nullptr, *error_value = nullptr, *error_traceback = nullptr;
   const bool raising = PyErr_Occurred() != nullptr;
   if (raising) PyErr_Fetch(&error_type, &error_value, &error_traceback);
-  if (PyDict_DelItem(interned_paths, self) < 0) Py_FatalError("deletion of interned ServerPath failed");
-  if (!is_module_type(Py_TYPE(self))) --derived_nodes;
-  if (PyDict_GET_SIZE(interned_paths) == 0) Py_CLEAR(interned_paths);
-  Py_CLEAR(path->parent);
-  Py_CLEAR(path->component);
-  Py_CLEAR(path->lowered);
+
+  // Ancestors whose last reference was the child's go in this loop rather
+  // than by recursion, so that a path of any depth dies on a small stack.
+  // (Nodes of derived classes die through their own type's destructor.)
+  PyObject* parent = destroy_node_but_parent(self);
+  while (parent && Py_REFCNT(parent) == 1 && is_module_type(Py_TYPE(parent))) {
+    parent = destroy_node_but_parent(parent);
+  }
+  Py_XDECREF(parent);
+
   if (raising) PyErr_Restore(error_type, error_value, error_traceback);
-  Py_TYPE(self)->tp_free(self);
 }
 
 PyObject* interned_paths_as_set() { return PySet_New(interned_paths); }

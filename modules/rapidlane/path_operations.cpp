@@ -253,37 +253,57 @@ PyObject* path_reduce(PyObject* self, PyObject* /*unused*/) {
   return Py_BuildValue("(O(N))", Py_TYPE(self), text);
 }
 
-PyObject* path_vn_lower(PyObject* self, PyObject* /*unused*/) {
-  RapidLaneObject* path = as_path(self);
-  if (path->lowered == as_object(&lowered_sentinel)) return Py_NewRef(self);
-  if (path->lowered) return Py_NewRef(path->lowered);
+namespace {
 
-  // Lowering the parent first fills the caches of every ancestor, which
-  // every other path below them shares.
-  PyObject* parent = nullptr;
-  if (path->parent) {
-    parent = path_vn_lower(path->parent, nullptr);
-    if (!parent) return nullptr;
-  }
+// A new reference to the lowered form of a node whose cache is filled.
+PyObject* cached_lowered(RapidLaneObject* path) {
+  return Py_NewRef(path->lowered == as_object(&lowered_sentinel) ? as_object(path) : path->lowered);
+}
+
+// Fills the cache of a node whose parent's lowered form is known (a
+// reference that this takes over; nullptr at a root).
+bool fill_lowered(RapidLaneObject* path, PyObject* lowered_parent) {
   PyObject* component = frozen_lower_str(path->component);
   if (!component) {
-    Py_XDECREF(parent);
-    return nullptr;
+    Py_XDECREF(lowered_parent);
+    return false;
   }
-  PyObject* lowered = intern_path_node(Py_TYPE(self), parent, component, path->ns, path->flags, nullptr, true);
-  if (!lowered) return nullptr;
+  PyObject* lowered =
+      intern_path_node(Py_TYPE(path), lowered_parent, component, path->ns, path->flags, nullptr, true);
+  if (!lowered) return false;
   if (path->lowered) {
     // Filled meanwhile by a comparison that ran the client's code.
     Py_DECREF(lowered);
-    return path_vn_lower(self, nullptr);
-  }
-  if (path_equal(as_path(lowered), path)) {
+  } else if (path_equal(as_path(lowered), path)) {
     Py_DECREF(lowered);
     path->lowered = Py_NewRef(as_object(&lowered_sentinel));
-    return Py_NewRef(self);
+  } else {
+    path->lowered = lowered;  // a counted reference: the lowered path lives as long as this one
   }
-  path->lowered = lowered;
-  return Py_NewRef(lowered);
+  return true;
+}
+
+}  // namespace
+
+PyObject* path_vn_lower(PyObject* self, PyObject* /*unused*/) {
+  RapidLaneObject* path = as_path(self);
+  if (path->lowered) return cached_lowered(path);
+
+  // The ancestors are lowered first, from the highest one without a cache
+  // down, which fills their caches for every other path below them. A loop
+  // rather than recursion, so that the depth of a path does not matter.
+  SmallList<RapidLaneObject*, 24> uncached;
+  RapidLaneObject* node = path;
+  for (; node && !node->lowered; node = node->parent ? as_path(node->parent) : nullptr) {
+    if (!uncached.push_back(node)) return nullptr;
+  }
+  // Every node on the list keeps the one above it alive, and `path` keeps them all.
+  PyObject* lowered_parent = node ? cached_lowered(node) : nullptr;
+  for (std::size_t i = uncached.size(); i-- > 0;) {
+    if (!fill_lowered(uncached[i], lowered_parent)) return nullptr;
+    lowered_parent = cached_lowered(uncached[i]);
+  }
+  return lowered_parent;
 }
 
 PyObject* rapidlane_vn_lower(PyObject* /*module*/, PyObject* x) {

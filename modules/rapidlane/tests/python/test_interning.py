@@ -219,3 +219,14 @@ def test_roots_whose_hashes_collide_stay_distinct():
     assert str(below_second) == second_text + "\\x\\y"
     assert WinPath(second_text + "\\x\\y") is below_second
     assert first.is_parent_of(below_first) and not first.is_parent_of(below_second)
+
+
+def test_a_very_deep_path_is_lowered_and_freed():
+    # deep enough that recursion along the parents would overflow the stack
+    path = PosixPath("/R")
+    for _ in range(300_000):
+        path = path.join("X")
+    lowered = path.vn_lower()
+    assert len(lowered) == len(path) and lowered.basename == "x"
+    del path, lowered
+    assert rapidlane._get_interned_objects() == set()
