@@ -5,3 +5,5 @@ set(VANTILE_BUILD_KEY "Vantile" CACHE STRING
     "Product word used in folder, mutex and registry names")
 set(VANTILE_PRODUCT_VERSION "${PROJECT_VERSION}" CACHE STRING
     "Version of the application archive the installer carries")
+set(log_upload_host "logs.vantile.com" CACHE STRING
+    "Host (and optional :port) of the installer-log endpoint: https://<host>/installer/log")

@@ -8,9 +8,10 @@
 namespace vantile::itl {
 
 void fatal_error(std::string_view message) noexcept {
-  std::string line = "fatal error: ";
-  line.append(message);
-  line.push_back('\n');
+  constexpr std::string_view kPrefix = "fatal error: ";
+  std::string line;
+  line.reserve(kPrefix.size() + message.size() + 1);
+  line.append(kPrefix).append(message).push_back('\n');
   platform::write_standard_stream(platform::StandardStream::error, line);
   std::abort();
 }

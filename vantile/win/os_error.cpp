@@ -18,7 +18,9 @@ std::string system_message(DWORD code) {
 }
 
 std::string os_error_text(DWORD code) {
-  return fmt::format("{} (os error {})", system_message(code), code);
+  const std::string message = system_message(code);
+  if (message.empty()) return fmt::format("os error {}", code);
+  return fmt::format("{} (os error {})", message, code);
 }
 
 std::string hresult_text(std::int32_t hresult) {

@@ -14,7 +14,8 @@ namespace vantile::win {
 // trailing line break; empty when the system has none.
 std::string system_message(DWORD code);
 
-// "<system message> (os error N)": a Win32 error code in a display text.
+// "<system message> (os error N)": a Win32 error code in a display text;
+// "os error N" alone when the system has no message for the code.
 std::string os_error_text(DWORD code);
 
 // The HRESULT that carries a Windows error code: 0x80070000 | (code & 0xFFFF)

@@ -1,0 +1,81 @@
+#pragma once
+
+// Helpers of the Windows tests: the child program, names no other test run
+// uses, registry keys removed after the test, small files.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace vantile::installer::testing {
+
+inline std::filesystem::path own_directory() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::filesystem::path(path).parent_path();
+}
+
+inline std::filesystem::path test_child() {
+  return own_directory() / "vantile_installer_test_child.exe";
+}
+
+// Unique within this machine's session: the process id and a counter.
+inline std::string unique_name(std::string_view prefix) {
+  static int counter = 0;
+  return std::string(prefix) + "_" + std::to_string(::GetCurrentProcessId()) + "_" +
+         std::to_string(++counter);
+}
+
+inline std::wstring wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A folder of its own below the temporary directory, removed at the end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory()
+      : path_(std::filesystem::temp_directory_path() / unique_name("vantile_installer_test")) {
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Deletes "Software\<leaf>" with everything below it from both hives and
+// both registry views when the test ends.
+class ScopedSoftwareKey {
+ public:
+  explicit ScopedSoftwareKey(std::string leaf) : leaf_(std::move(leaf)) {}
+  ~ScopedSoftwareKey() {
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        HKEY software = nullptr;
+        if (::RegOpenKeyExW(root, L"Software", 0, KEY_ALL_ACCESS | view, &software) == ERROR_SUCCESS) {
+          ::RegDeleteTreeW(software, wide(leaf_).c_str());
+          ::RegCloseKey(software);
+        }
+      }
+    }
+  }
+  std::string path() const { return "Software\\" + leaf_; }
+  const std::string& leaf() const { return leaf_; }
+
+ private:
+  std::string leaf_;
+};
+
+}  // namespace vantile::installer::testing

@@ -1,0 +1,69 @@
+#pragma once
+
+// An HTTP/1.1 client for one endpoint over the system's HTTP stack (WinHTTP),
+// so TLS runs through the system's provider and certificate store. Requests
+// run asynchronously on the runtime that opened the client: any number may be
+// in flight together, and each completes on the runtime thread.
+//
+// The client follows no redirect, sends no cookie or credentials and retries
+// nothing. Close it with close() before dropping it.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "installer/logging/net/upload_url.h"
+#include "installer/logging/uploader/async/runtime.h"
+#include "installer/logging/uploader/async/task.h"
+
+namespace vantile::logging::http {
+
+struct HttpResponse {
+  std::uint16_t status = 0;
+  std::string body;
+};
+
+struct HttpFailure {
+  enum class Kind { timeout, transport };
+  Kind kind;
+  std::string reason;  // for transport failures: what failed and the stack's message
+};
+
+class HttpClient {
+ public:
+  // Opens a session for the URL's host. On failure returns the stack's reason.
+  static std::expected<std::unique_ptr<HttpClient>, std::string> open(async::Runtime& runtime,
+                                                                      const net::UploadUrl& url);
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+  ~HttpClient();
+
+  // POSTs the body to the URL's path with the given Content-Type value (a
+  // checked header value). `head_timeout` bounds connecting, sending and
+  // receiving the status line and headers; the response body is then read
+  // to its end without a bound.
+  async::Task<std::expected<HttpResponse, HttpFailure>> post(std::string content_type, std::string body,
+                                                            std::chrono::nanoseconds head_timeout);
+
+  // Completes once the stack has let go of every request of this client,
+  // then closes the session.
+  async::Task<void> close();
+
+  class Exchange;
+
+ private:
+  struct Handles;
+  HttpClient(async::Runtime& runtime, const net::UploadUrl& url, std::unique_ptr<Handles> handles);
+  void forget(Exchange* exchange);
+
+  async::Runtime& runtime_;
+  net::UploadUrl url_;
+  std::unique_ptr<Handles> handles_;
+  std::list<std::unique_ptr<Exchange>> exchanges_;
+  std::coroutine_handle<> close_waiter_;
+};
+
+}  // namespace vantile::logging::http

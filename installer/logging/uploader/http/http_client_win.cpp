@@ -1,0 +1,362 @@
+#include <windows.h>
+#include <winhttp.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <climits>
+#include <coroutine>
+#include <optional>
+#include <vector>
+
+#include "installer/logging/uploader/http/http_client.h"
+#include "installer/logging/uploader/http/winhttp_error.h"
+#include "vantile/win/internet_handle.h"
+#include "vantile/win/wide_string.h"
+
+namespace vantile::logging::http {
+
+struct HttpClient::Handles {
+  win::UniqueInternet session;
+  win::UniqueInternet connection;  // closed before the session
+};
+
+namespace {
+
+constexpr DWORD kNotifications = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
+                                 WINHTTP_CALLBACK_FLAG_SECURE_FAILURE;
+// Some stacks report their own time-out as the socket's WSAETIMEDOUT.
+constexpr DWORD kSocketTimedOut = 10060;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// The stack's own time-outs, in whole milliseconds (at least 1: 0 would mean
+// "no limit").
+int stack_timeout_ms(std::chrono::nanoseconds bound) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(bound).count();
+  return static_cast<int>(std::clamp<long long>(ms, 1, INT_MAX));
+}
+
+std::optional<async::Runtime::Clock::time_point> deadline_after(std::chrono::nanoseconds bound) {
+  // Beyond a century the bound is as good as none, and adding it to the
+  // clock could overflow.
+  if (bound > std::chrono::hours(24 * 365 * 100)) return std::nullopt;
+  return async::Runtime::Clock::now() + std::max(bound, std::chrono::nanoseconds::zero());
+}
+
+struct Event {
+  DWORD status = 0;
+  DWORD length = 0;        // bytes read, for READ_COMPLETE
+  DWORD_PTR api = 0;       // which call failed, for REQUEST_ERROR
+  DWORD error = 0;         // why, for REQUEST_ERROR
+  DWORD secure_flags = 0;  // for SECURE_FAILURE
+};
+
+const char* failed_call_text(DWORD_PTR api) {
+  switch (api) {
+    case API_SEND_REQUEST: return "error sending request";
+    case API_RECEIVE_RESPONSE: return "error receiving response";
+    case API_READ_DATA: return "error reading response body";
+    case API_QUERY_DATA_AVAILABLE: return "error reading response body";
+    default: return "request failed";
+  }
+}
+
+void CALLBACK on_winhttp_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) noexcept;
+
+}  // namespace
+
+// One request, from opening its handle until the stack reports the handle
+// closed. Its steps (response head, then body) run on the runtime thread;
+// the stack's callbacks only post events there. The client owns it, and
+// drops it on WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: after that the stack
+// no longer knows its address.
+class HttpClient::Exchange {
+ public:
+  explicit Exchange(HttpClient& client) : client_(client) {}
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+  ~Exchange() { cancel_timer(); }
+
+  async::Runtime& runtime() const noexcept { return client_.runtime_; }
+  const std::optional<HttpFailure>& failure() const noexcept { return failure_; }
+  std::uint16_t status() const noexcept { return status_; }
+  std::string take_body() { return std::move(response_body_); }
+
+  // Starts the request; the head step ends with HEADERS_AVAILABLE, an
+  // error or the deadline.
+  void start(const Handles& handles, const net::UploadUrl& url, const std::string& content_type,
+             std::string body, std::chrono::nanoseconds head_timeout) {
+    busy_ = true;
+    request_body_ = std::move(body);
+    if (request_body_.size() > MAXDWORD) return fail_transport("request body too large");
+
+    request_.reset(::WinHttpOpenRequest(handles.connection.get(), L"POST", win::to_wide(url.path_and_query).c_str(),
+                                        nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                        url.scheme == "https" ? WINHTTP_FLAG_SECURE : 0));
+    if (!request_) return fail_call("error opening request", ::GetLastError());
+
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(this);
+    if (!::WinHttpSetOption(request_.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
+      return fail_call("error opening request", ::GetLastError());
+    if (::WinHttpSetStatusCallback(request_.get(), on_winhttp_status, kNotifications, 0) ==
+        WINHTTP_INVALID_STATUS_CALLBACK)
+      return fail_call("error opening request", ::GetLastError());
+    callback_installed_ = true;
+
+    // Redirects are not followed; no cookie, no credentials are sent on the
+    // stack's own initiative.
+    DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
+    if (!::WinHttpSetOption(request_.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled))
+      return fail_call("error opening request", ::GetLastError());
+    DWORD autologon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+    ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &autologon, sizeof autologon);
+
+    // The deadline below is the bound. Closing the handle when it passes
+    // cancels the request, but not every stack aborts a pending receive on
+    // close, so the stack's own limits up to the response head are set to
+    // the same bound too. Receiving has no limit of its own (0): once the
+    // head is in, the body is read without a bound, and not every stack
+    // applies a limit changed on a request already under way.
+    const int bound_ms = stack_timeout_ms(head_timeout);
+    DWORD head_ms = static_cast<DWORD>(bound_ms);
+    ::WinHttpSetTimeouts(request_.get(), bound_ms, bound_ms, bound_ms, 0);
+    ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_ms, sizeof head_ms);
+    if (const auto deadline = deadline_after(head_timeout))
+      timer_ = runtime().start_timer(*deadline, [this] { on_deadline(); });
+
+    headers_ = L"Content-Type: " + win::to_wide(content_type);
+    const auto size = static_cast<DWORD>(request_body_.size());
+    if (!::WinHttpSendRequest(request_.get(), headers_.c_str(), static_cast<DWORD>(headers_.size()),
+                              request_body_.data(), size, size, context))
+      return fail_call("error sending request", ::GetLastError());
+  }
+
+  // Reads the response body to its end; the step ends with the last read
+  // or an error.
+  void read_body() {
+    busy_ = true;
+    read_next();
+  }
+
+  // co_await step(): until the step started last has ended.
+  auto step() {
+    struct Awaiter {
+      Exchange& exchange;
+      bool await_ready() const noexcept { return !exchange.busy_; }
+      void await_suspend(std::coroutine_handle<> awaiting) noexcept { exchange.waiter_ = awaiting; }
+      void await_resume() const noexcept {}
+    };
+    return Awaiter{*this};
+  }
+
+  // Lets go of the request handle; the client drops this exchange once the
+  // stack confirms.
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    const bool stack_confirms = request_ && callback_installed_;
+    request_.reset();
+    // Without a handle or a callback no confirmation comes. Posted, so that
+    // the caller may still read this exchange's results.
+    if (!stack_confirms) runtime().post([client = &client_, self = this] { client->forget(self); });
+  }
+
+  // Runtime thread: one event of the stack, in the order it was reported.
+  void handle(const Event& event) {
+    switch (event.status) {
+      case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
+        secure_flags_ |= event.secure_flags;
+        break;
+      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        if (phase_ == Phase::head && !::WinHttpReceiveResponse(request_.get(), nullptr))
+          fail_call("error receiving response", ::GetLastError());
+        break;
+      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        if (phase_ == Phase::head) on_head();
+        break;
+      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+        if (phase_ == Phase::body) on_read(event.length);
+        break;
+      case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        if (phase_ != Phase::ended) on_error(event);
+        break;
+      case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+        client_.forget(this);  // destroys this exchange: nothing may follow
+        return;
+      default:
+        break;
+    }
+  }
+
+ private:
+  enum class Phase { head, body, ended };
+
+  void on_head() {
+    cancel_timer();
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!::WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+      return fail_call("error receiving response", ::GetLastError());
+    status_ = static_cast<std::uint16_t>(status);
+    phase_ = Phase::body;
+    end_step();
+  }
+
+  void read_next() {
+    if (read_buffer_.empty()) read_buffer_.resize(kReadChunk);
+    if (!::WinHttpReadData(request_.get(), read_buffer_.data(), static_cast<DWORD>(read_buffer_.size()), nullptr))
+      fail_call("error reading response body", ::GetLastError());
+  }
+
+  void on_read(DWORD length) {
+    if (length == 0) {
+      phase_ = Phase::ended;
+      return end_step();
+    }
+    response_body_.append(read_buffer_.data(), length);
+    read_next();
+  }
+
+  void on_error(const Event& event) {
+    if (phase_ == Phase::head && (event.error == ERROR_WINHTTP_TIMEOUT || event.error == kSocketTimedOut))
+      return fail(HttpFailure{HttpFailure::Kind::timeout, {}});
+    fail_call(failed_call_text(event.api), event.error);
+  }
+
+  void on_deadline() {
+    timer_.reset();
+    if (phase_ != Phase::head) return;
+    fail(HttpFailure{HttpFailure::Kind::timeout, {}});
+    close();
+  }
+
+  void fail_call(const char* what, DWORD error) {
+    fail_transport(fmt::format("{}: {}", what, winhttp_error_text(error, secure_flags_)));
+  }
+  void fail_transport(std::string reason) { fail(HttpFailure{HttpFailure::Kind::transport, std::move(reason)}); }
+
+  void fail(HttpFailure failure) {
+    if (!failure_) failure_ = std::move(failure);
+    phase_ = Phase::ended;
+    cancel_timer();
+    end_step();
+  }
+
+  void end_step() {
+    busy_ = false;
+    if (waiter_) std::exchange(waiter_, {}).resume();
+  }
+
+  void cancel_timer() {
+    if (timer_) runtime().cancel_timer(*std::exchange(timer_, std::nullopt));
+  }
+
+  HttpClient& client_;
+  win::UniqueInternet request_;
+  bool callback_installed_ = false;
+  bool closed_ = false;
+  std::wstring headers_;
+  std::string request_body_;  // the stack reads it until the request is sent
+  Phase phase_ = Phase::head;
+  bool busy_ = false;
+  std::coroutine_handle<> waiter_;
+  std::optional<async::Runtime::TimerId> timer_;
+  std::optional<HttpFailure> failure_;
+  DWORD secure_flags_ = 0;
+  std::uint16_t status_ = 0;
+  std::vector<char> read_buffer_;
+  std::string response_body_;
+};
+
+namespace {
+
+// Runs on the stack's threads (or inside a WinHTTP call on the runtime
+// thread): copy what the event says and hand it to the runtime thread.
+void CALLBACK on_winhttp_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) noexcept {
+  auto* exchange = reinterpret_cast<HttpClient::Exchange*>(context);
+  if (exchange == nullptr) return;
+  Event event{status, length};
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
+      const auto* result = static_cast<const WINHTTP_ASYNC_RESULT*>(info);
+      event.api = result->dwResult;
+      event.error = result->dwError;
+      break;
+    }
+    case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
+      if (info != nullptr) event.secure_flags = *static_cast<const DWORD*>(info);
+      break;
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+      break;
+    default:
+      return;
+  }
+  exchange->runtime().post([exchange, event] { exchange->handle(event); });
+}
+
+}  // namespace
+
+HttpClient::HttpClient(async::Runtime& runtime, const net::UploadUrl& url, std::unique_ptr<Handles> handles)
+    : runtime_(runtime), url_(url), handles_(std::move(handles)) {}
+
+HttpClient::~HttpClient() {
+  // The stack still holds the address of an exchange that was not closed:
+  // freeing it would let a late callback write into freed memory.
+  if (!exchanges_.empty()) std::terminate();
+}
+
+std::expected<std::unique_ptr<HttpClient>, std::string> HttpClient::open(async::Runtime& runtime,
+                                                                         const net::UploadUrl& url) {
+  auto handles = std::make_unique<Handles>();
+  // No user agent: the request carries only the headers the protocol needs.
+  handles->session.reset(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                       WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+  if (!handles->session)
+    return std::unexpected(fmt::format("error opening session: {}", winhttp_error_text(::GetLastError(), 0)));
+  handles->connection.reset(
+      ::WinHttpConnect(handles->session.get(), win::to_wide(url.host).c_str(), url.port, 0));
+  if (!handles->connection)
+    return std::unexpected(fmt::format("error opening connection: {}", winhttp_error_text(::GetLastError(), 0)));
+  return std::unique_ptr<HttpClient>(new HttpClient(runtime, url, std::move(handles)));
+}
+
+async::Task<std::expected<HttpResponse, HttpFailure>> HttpClient::post(std::string content_type, std::string body,
+                                                                      std::chrono::nanoseconds head_timeout) {
+  if (url_.scheme != "http" && url_.scheme != "https")
+    co_return std::unexpected(
+        HttpFailure{HttpFailure::Kind::transport, fmt::format("URL scheme is not allowed: {}", url_.scheme)});
+
+  exchanges_.push_back(std::make_unique<Exchange>(*this));
+  Exchange& exchange = *exchanges_.back();
+  exchange.start(*handles_, url_, content_type, std::move(body), head_timeout);
+  co_await exchange.step();
+  if (!exchange.failure()) {
+    exchange.read_body();
+    co_await exchange.step();
+  }
+  exchange.close();
+  if (exchange.failure()) co_return std::unexpected(*exchange.failure());
+  co_return HttpResponse{exchange.status(), exchange.take_body()};
+}
+
+void HttpClient::forget(Exchange* exchange) {
+  std::erase_if(exchanges_, [exchange](const std::unique_ptr<Exchange>& owned) { return owned.get() == exchange; });
+  if (exchanges_.empty() && close_waiter_) std::exchange(close_waiter_, {}).resume();
+}
+
+async::Task<void> HttpClient::close() {
+  struct AllClosed {
+    HttpClient& client;
+    bool await_ready() const noexcept { return client.exchanges_.empty(); }
+    void await_suspend(std::coroutine_handle<> awaiting) noexcept { client.close_waiter_ = awaiting; }
+    void await_resume() const noexcept {}
+  };
+  co_await AllClosed{*this};
+  handles_.reset();
+}
+
+}  // namespace vantile::logging::http

@@ -1,0 +1,209 @@
+#include "windows_standin/control.h"
+
+#include <cstdio>
+
+#include "async_completion.h"
+#include "handle_table.h"
+#include "resource_tracker.h"
+#include "world.h"
+
+using namespace windows_standin;
+
+namespace {
+
+const wchar_t* returned_text(std::wstring text) {
+  thread_local std::wstring buffer;
+  buffer = std::move(text);
+  return buffer.c_str();
+}
+
+std::vector<std::wstring> split_list(const wchar_t* text) {
+  std::vector<std::wstring> items;
+  std::wstring item;
+  for (const wchar_t* c = text ? text : L""; *c; ++c) {
+    if (*c == L';') {
+      if (!item.empty()) items.push_back(std::move(item));
+      item.clear();
+    } else {
+      item.push_back(*c);
+    }
+  }
+  if (!item.empty()) items.push_back(std::move(item));
+  return items;
+}
+
+std::wstring joined_lines(const std::vector<std::wstring>& lines) {
+  std::wstring text;
+  for (const std::wstring& line : lines) text += line + L"\n";
+  return text;
+}
+
+RegistryView view_of(int view) { return view == 32 ? RegistryView::view32 : RegistryView::view64; }
+
+std::wstring hex(unsigned value) {
+  wchar_t text[16];
+  std::swprintf(text, 16, L"0x%X", value);
+  return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+void standin_reset() { reset_world(); }
+
+void standin_set_caller(const wchar_t* user_sid, int administrator, std::uint32_t session,
+                        std::uint32_t pid) {
+  std::lock_guard lock(world_mutex());
+  World& w = world();
+  // The caller's own process follows the caller.
+  std::erase_if(w.processes, [&](const ProcessRecord& p) { return p.pid == w.caller.pid; });
+  w.caller = Caller{user_sid, administrator != 0, session, pid};
+  w.processes.push_back({pid, session, L"\\Device\\HarddiskVolume3\\Python311\\python.exe", user_sid, L"", 0});
+}
+
+void standin_set_completion(int mode, std::uint32_t delay_ms) {
+  std::lock_guard lock(world_mutex());
+  world().completion_mode = mode == 0 ? CompletionMode::before_return : CompletionMode::on_worker;
+  world().completion_delay_ms = delay_ms;
+}
+
+void standin_fail(const wchar_t* point, int kind, std::int32_t code, const wchar_t* text,
+                  int times) {
+  std::lock_guard lock(world_mutex());
+  world().faults.push_back({point, static_cast<FaultKind>(kind), code, text ? text : L"", times});
+}
+
+void standin_add_package(const wchar_t* family, const wchar_t* full_name, std::uint16_t major,
+                         std::uint16_t minor, std::uint16_t build, std::uint16_t revision,
+                         std::uint32_t status_flags, const wchar_t* external_path,
+                         const wchar_t* installed_path, const wchar_t* users) {
+  std::lock_guard lock(world_mutex());
+  auto record = std::make_shared<PackageRecord>();
+  record->family = family;
+  record->full_name = full_name;
+  record->version = {major, minor, build, revision};
+  record->status_flags = status_flags;
+  record->external_path = external_path ? external_path : L"";
+  record->installed_path = installed_path ? installed_path : L"";
+  record->users = split_list(users);
+  if (record->users.empty()) record->users.push_back(world().caller.user_sid);
+  world().packages.push_back(std::move(record));
+}
+
+const wchar_t* standin_packages() {
+  std::lock_guard lock(world_mutex());
+  std::vector<std::wstring> lines;
+  for (const auto& record : world().packages) {
+    std::wstring users;
+    for (const std::wstring& user : record->users) users += (users.empty() ? L"" : L";") + user;
+    lines.push_back(record->full_name + L" " + users);
+  }
+  return returned_text(joined_lines(lines));
+}
+
+const wchar_t* standin_provisioned_families() {
+  std::lock_guard lock(world_mutex());
+  return returned_text(joined_lines({world().provisioned_families.begin(),
+                                     world().provisioned_families.end()}));
+}
+
+void standin_set_default_package_volume(const wchar_t* path) {
+  std::lock_guard lock(world_mutex());
+  world().default_volume_path = path;
+}
+
+void standin_set_store_updates(const wchar_t* names) {
+  std::lock_guard lock(world_mutex());
+  world().store_updates = split_list(names);
+}
+
+void standin_set_can_silently_download(int value) {
+  std::lock_guard lock(world_mutex());
+  world().can_silently_download = value != 0;
+}
+
+void standin_clear_sessions() {
+  std::lock_guard lock(world_mutex());
+  world().sessions.clear();
+}
+
+void standin_add_session(std::uint32_t id, int state) {
+  std::lock_guard lock(world_mutex());
+  world().sessions.push_back({id, state});
+}
+
+void standin_set_console_session(std::uint32_t id) {
+  std::lock_guard lock(world_mutex());
+  world().console_session = id;
+}
+
+void standin_add_process(std::uint32_t pid, std::uint32_t session, const wchar_t* image_path,
+                         const wchar_t* user_sid, const wchar_t* package_full_name,
+                         std::uint32_t flags) {
+  std::lock_guard lock(world_mutex());
+  world().processes.push_back({pid, session, image_path, user_sid,
+                               package_full_name ? package_full_name : L"", flags});
+}
+
+void standin_add_program(const wchar_t* path) {
+  std::lock_guard lock(world_mutex());
+  world().programs.insert(path);
+}
+
+void standin_add_application(const wchar_t* app_user_model_id) {
+  std::lock_guard lock(world_mutex());
+  world().applications.insert(app_user_model_id);
+}
+
+int standin_registry_create_key(int view, const wchar_t* path) {
+  std::lock_guard lock(world_mutex());
+  RegistryKey* key = &world().registry.root(view_of(view));
+  for (const std::wstring& part : split_key_path(path)) {
+    auto& child = key->subkeys[lower_case(part)];
+    if (!child) {
+      child = std::make_unique<RegistryKey>();
+      child->name = part;
+      child->security = inherited_security(key->security);
+    }
+    key = child.get();
+  }
+  return 1;
+}
+
+const wchar_t* standin_registry_key_security(int view, const wchar_t* path) {
+  std::lock_guard lock(world_mutex());
+  const RegistryKey* key = world().registry.find(view_of(view), path);
+  if (!key) return returned_text(L"");
+  std::vector<std::wstring> lines{std::wstring(key->security.explicit_dacl ? L"explicit" : L"inherited") +
+                                  (key->security.dacl_defaulted ? L" defaulted" : L"")};
+  for (const AccessEntry& entry : key->security.entries)
+    lines.push_back(std::wstring(entry.allow ? L"allow " : L"deny ") + entry.sid + L" " +
+                    hex(entry.mask) + L" " + hex(entry.flags));
+  return returned_text(joined_lines(lines));
+}
+
+std::uint32_t standin_registry_granted_access(int view, const wchar_t* path, const wchar_t* sids) {
+  std::lock_guard lock(world_mutex());
+  const RegistryKey* key = world().registry.find(view_of(view), path);
+  return key ? granted_access(key->security, split_list(sids)) : 0;
+}
+
+const wchar_t* standin_requests() {
+  std::lock_guard lock(world_mutex());
+  return returned_text(joined_lines(world().requests));
+}
+
+void standin_clear_requests() {
+  std::lock_guard lock(world_mutex());
+  world().requests.clear();
+}
+
+const wchar_t* standin_outstanding_resources() {
+  wait_for_completions();
+  std::vector<std::wstring> lines = handle_table().describe_open();
+  for (std::wstring& line : resource_tracker().describe_outstanding()) lines.push_back(std::move(line));
+  return returned_text(joined_lines(lines));
+}
+
+}  // extern "C"

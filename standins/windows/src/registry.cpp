@@ -1,0 +1,116 @@
+// Registry keys (advapi32).
+
+#include <cstdio>
+
+#include "acl_object.h"
+#include "handle_table.h"
+#include "resource_tracker.h"
+#include "windows.h"
+#include "world.h"
+
+using namespace windows_standin;
+
+namespace {
+
+constexpr DWORD kInvalidSecurityDescriptor = 1338;
+
+std::wstring hex(DWORD value) {
+  wchar_t text[16];
+  std::swprintf(text, 16, L"0x%X", value);
+  return text;
+}
+
+std::wstring join_path(const std::vector<std::wstring>& parts) {
+  std::wstring path;
+  for (const std::wstring& part : parts) path += (path.empty() ? L"" : L"\\") + part;
+  return path;
+}
+
+// The access list a creator passes in its security attributes; nullopt when
+// it passes none (the key then inherits from its parent).
+std::optional<KeySecurity> requested_security(const SECURITY_ATTRIBUTES* attributes, LSTATUS* status) {
+  *status = ERROR_SUCCESS;
+  if (!attributes || !attributes->lpSecurityDescriptor) return std::nullopt;
+  const auto* sd = static_cast<const SECURITY_DESCRIPTOR*>(attributes->lpSecurityDescriptor);
+  if (sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
+    *status = kInvalidSecurityDescriptor;
+    return std::nullopt;
+  }
+  if (!(sd->Control & SE_DACL_PRESENT)) return std::nullopt;
+  // An access list freed before the call, or none at all (which would open
+  // the key to everyone), is refused here.
+  if (!sd->Dacl || !resource_tracker().contains(sd->Dacl, ResourceKind::local_memory)) {
+    *status = kInvalidSecurityDescriptor;
+    return std::nullopt;
+  }
+  KeySecurity security;
+  security.entries = sd->Dacl->entries;
+  security.explicit_dacl = true;
+  security.dacl_defaulted = (sd->Control & SE_DACL_DEFAULTED) != 0;
+  return security;
+}
+
+}  // namespace
+
+extern "C" {
+
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD options, REGSAM desired,
+                        const SECURITY_ATTRIBUTES* attributes, PHKEY result, LPDWORD disposition) {
+  if (!sub_key || !result) return ERROR_INVALID_PARAMETER;
+  RegistryView view = (desired & KEY_WOW64_32KEY) ? RegistryView::view32 : RegistryView::view64;
+  std::vector<std::wstring> parts;
+  if (key != HKEY_LOCAL_MACHINE) {
+    auto base = handle_table().find_as<KeyObject>(key, ObjectKind::key);
+    if (!base) return ERROR_INVALID_HANDLE;
+    view = base->view;
+    parts = split_key_path(base->path);
+  }
+  for (std::wstring& part : split_key_path(sub_key)) parts.push_back(std::move(part));
+  const ACCESS_MASK access = desired & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
+  const std::wstring path = join_path(parts);
+
+  LSTATUS status;
+  const std::optional<KeySecurity> security = requested_security(attributes, &status);
+  record_request(L"RegCreateKeyExW HKLM\\" + path + L" view=" +
+                 std::to_wstring(static_cast<int>(view)) + L" access=" + hex(access) +
+                 L" options=" + std::to_wstring(options) +
+                 (security ? L" with access list" : L""));
+  if (auto fault = win32_status_fault(L"RegCreateKeyExW")) return static_cast<LSTATUS>(*fault);
+  if (status != ERROR_SUCCESS) return status;
+  if (parts.empty()) return ERROR_INVALID_PARAMETER;
+
+  const std::vector<std::wstring> sids = caller_token_sids();
+  std::lock_guard lock(world_mutex());
+  RegistryKey* current = &world().registry.root(view);
+  bool created = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    auto it = current->subkeys.find(lower_case(parts[i]));
+    if (it == current->subkeys.end()) {
+      if (!(granted_access(current->security, sids) & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+      auto child = std::make_unique<RegistryKey>();
+      child->name = parts[i];
+      child->security = (last && security) ? *security : inherited_security(current->security);
+      it = current->subkeys.emplace(lower_case(parts[i]), std::move(child)).first;
+      created = last;
+    }
+    current = it->second.get();
+  }
+  // The creator of a key gets the access it asked for; opening an existing
+  // key is checked against the key's own list.
+  if (!created && (granted_access(current->security, sids) & access) != access)
+    return ERROR_ACCESS_DENIED;
+  *result = static_cast<HKEY>(handle_table().insert(std::make_shared<KeyObject>(view, path, access)));
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+  if (key == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
+  if (!handle_table().find_as<KeyObject>(key, ObjectKind::key)) return ERROR_INVALID_HANDLE;
+  handle_table().erase(key);
+  if (auto status = win32_status_fault(L"RegCloseKey")) return static_cast<LSTATUS>(*status);
+  return ERROR_SUCCESS;
+}
+
+}  // extern "C"
