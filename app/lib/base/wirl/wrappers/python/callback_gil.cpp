@@ -1,0 +1,121 @@
+#include "callback_gil.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "class_methods.h"
+#include "py_ref.h"
+
+namespace wirl {
+namespace {
+
+PyInterpreterState* g_interpreter = nullptr;
+
+// Library threads inside (or about to enter) the interpreter. Once the
+// interpreter starts to exit, a thread that asks for the lock is ended on the
+// spot, even inside a destructor, which would end the process; so the exit
+// hook below closes the door and waits for those inside to leave.
+std::atomic<int> g_inside{0};
+std::atomic<bool> g_exiting{false};
+std::mutex g_left_mutex;
+std::condition_variable g_left;
+
+constexpr auto kExitWait = std::chrono::seconds(2);
+
+void leave_interpreter() {
+  if (g_inside.fetch_sub(1) == 1 && g_exiting.load()) {
+    std::lock_guard lock(g_left_mutex);
+    g_left.notify_all();
+  }
+}
+
+// True when the caller may take the lock; then it must leave_interpreter().
+bool enter_interpreter() {
+  g_inside.fetch_add(1);
+  if (g_exiting.load() || _Py_IsFinalizing()) {
+    leave_interpreter();
+    return false;
+  }
+  return true;
+}
+
+// The thread state this thread made for callbacks, destroyed when the thread
+// ends (C++ runs thread_local destructors as the thread exits).
+class KeptThreadState {
+ public:
+  ~KeptThreadState() {
+    // Once the interpreter exits it frees every thread state itself.
+    if (state_ == nullptr || !enter_interpreter()) return;
+    PyEval_RestoreThread(state_);
+    PyThreadState_Clear(state_);
+    PyThreadState_DeleteCurrent();
+    leave_interpreter();
+  }
+
+  void ensure() {
+    if (state_ != nullptr || PyGILState_GetThisThreadState() != nullptr) return;
+    // Registered as this thread's state for PyGILState_Ensure, with a use
+    // count of one that PyGILState_Release never takes back.
+    state_ = PyThreadState_New(g_interpreter);
+  }
+
+ private:
+  PyThreadState* state_ = nullptr;
+};
+
+thread_local KeptThreadState t_kept_state;
+
+// Runs from atexit, before the interpreter starts to exit.
+PyObject* stop_callbacks(PyObject*, PyObject*) {
+  g_exiting.store(true);
+  Py_BEGIN_ALLOW_THREADS
+  {
+    std::unique_lock lock(g_left_mutex);
+    // Bounded: a callback stuck in the client's code must not hang the exit.
+    g_left.wait_for(lock, kExitWait, [] { return g_inside.load() == 0; });
+  }
+  Py_END_ALLOW_THREADS
+  Py_RETURN_NONE;
+}
+
+PyMethodDef stop_callbacks_def = {"_stop_callbacks", stop_callbacks, METH_NOARGS, nullptr};
+
+}  // namespace
+
+int prepare_callbacks(PyObject* module) {
+  g_interpreter = PyInterpreterState_Get();
+  PyRef atexit(PyImport_ImportModule("atexit"));
+  if (!atexit) return -1;
+  PyRef hook(make_module_function(module, &stop_callbacks_def));
+  if (!hook) return -1;
+  PyRef registered(PyObject_CallMethod(atexit.get(), "register", "O", hook.get()));
+  return registered ? 0 : -1;
+}
+
+CallbackGil::CallbackGil() : held_(enter_interpreter()) {
+  if (!held_) return;
+  t_kept_state.ensure();
+  state_ = PyGILState_Ensure();
+}
+
+CallbackGil::~CallbackGil() {
+  if (!held_) return;
+  PyGILState_Release(state_);
+  leave_interpreter();
+}
+
+extern "C" void decref_with_gil(void* context) {
+  CallbackGil gil;
+  if (gil.held()) Py_DECREF(static_cast<PyObject*>(context));
+}
+
+WirlHandlerBinding binding_for(PyObject* context) {
+  WirlHandlerBinding binding{};
+  binding.context = Py_NewRef(context);
+  binding.release = decref_with_gil;
+  return binding;
+}
+
+}  // namespace wirl
