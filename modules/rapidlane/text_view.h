@@ -1,0 +1,136 @@
+#pragma once
+
+// A view of text in the interpreter's own representation: either a whole str
+// or a slice of one. Views let paths be looked up without making a str per
+// component. A view is always in the narrowest representation of its text
+// (as every str is), so two views hold the same text exactly when their kind
+// and bytes agree, and the bytes hash like the equal str.
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace rapidlane {
+
+struct TextView {
+  const void* data;
+  Py_ssize_t length;
+  int kind;
+  PyObject* object;  // borrowed: the whole str when the view is one, else nullptr
+
+  Py_UCS4 at(Py_ssize_t i) const { return PyUnicode_READ(kind, data, i); }
+};
+
+// The view of a whole str (or str subclass).
+inline TextView view_of(PyObject* str) {
+  return {PyUnicode_DATA(str), PyUnicode_GET_LENGTH(str), static_cast<int>(PyUnicode_KIND(str)), str};
+}
+
+inline bool view_equals(PyObject* str, const TextView& view) {
+  return PyUnicode_GET_LENGTH(str) == view.length &&
+         static_cast<int>(PyUnicode_KIND(str)) == view.kind &&
+         std::memcmp(PyUnicode_DATA(str), view.data, static_cast<std::size_t>(view.length) * view.kind) == 0;
+}
+
+// Low 32 bits of hash() of the text.
+inline std::uint32_t view_hash(const TextView& view) {
+  if (view.object && PyUnicode_CheckExact(view.object)) {
+    return static_cast<std::uint32_t>(PyObject_Hash(view.object));  // cached in the str
+  }
+  return static_cast<std::uint32_t>(_Py_HashBytes(view.data, view.length * view.kind));
+}
+
+// A new reference to an exact str holding the view's text.
+inline PyObject* view_to_str(const TextView& view) {
+  if (view.object && PyUnicode_CheckExact(view.object)) return Py_NewRef(view.object);
+  return PyUnicode_FromKindAndData(view.kind, view.data, view.length);
+}
+
+// A short list kept on the stack; only long lists reach the heap. Adding
+// never throws: it reports a lack of memory as the interpreter's MemoryError.
+template <class T, std::size_t N>
+class SmallList {
+ public:
+  SmallList() = default;
+  SmallList(const SmallList&) = delete;
+  SmallList& operator=(const SmallList&) = delete;
+
+  [[nodiscard]] bool push_back(const T& value) {
+    if (!spilled_ && size_ < N) {
+      inline_[size_++] = value;
+      return true;
+    }
+    try {
+      if (!spilled_) {
+        heap_.assign(inline_, inline_ + size_);
+        spilled_ = true;
+      }
+      heap_.push_back(value);
+    } catch (const std::bad_alloc&) {
+      PyErr_NoMemory();
+      return false;
+    }
+    ++size_;
+    return true;
+  }
+  void erase(std::size_t index) {
+    T* items = data();
+    for (std::size_t i = index + 1; i < size_; ++i) items[i - 1] = items[i];
+    pop_back();
+  }
+  void pop_back() {
+    --size_;
+    if (spilled_) heap_.pop_back();
+  }
+  void clear() {
+    size_ = 0;
+    heap_.clear();
+    spilled_ = false;
+  }
+  T* data() { return spilled_ ? heap_.data() : inline_; }
+  const T* data() const { return spilled_ ? heap_.data() : inline_; }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+  T& back() { return data()[size_ - 1]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  T inline_[N];
+  std::vector<T> heap_;
+  std::size_t size_ = 0;
+  bool spilled_ = false;
+};
+
+using ViewList = SmallList<TextView, 24>;
+
+// References owned by a parse, released together.
+class OwnedRefs {
+ public:
+  OwnedRefs() = default;
+  OwnedRefs(const OwnedRefs&) = delete;
+  OwnedRefs& operator=(const OwnedRefs&) = delete;
+  ~OwnedRefs() { clear(); }
+
+  // Takes over a new reference; nullptr (a failed call) is passed through.
+  PyObject* keep(PyObject* object) {
+    if (object && !refs_.push_back(object)) {
+      Py_DECREF(object);
+      return nullptr;
+    }
+    return object;
+  }
+  void clear() {
+    for (std::size_t i = 0; i < refs_.size(); ++i) Py_DECREF(refs_[i]);
+    refs_.clear();
+  }
+
+ private:
+  SmallList<PyObject*, 8> refs_;
+};
+
+}  // namespace rapidlane
