@@ -5,6 +5,7 @@ lines, the updater's registry values, the client's command line, and an
 installer log that reaches the (loopback) log endpoint."""
 
 import pathlib
+import re
 import shutil
 import subprocess
 import urllib.parse
@@ -72,11 +73,11 @@ class Road:
     def path(self, *parts) -> str:
         return to_windows_path(self.download.joinpath(*parts))
 
-    def run(self, args, client_exit_code=3, env=None):
+    def run(self, args, client_exit_code=3, env=None, no_std_handles=False):
         environment = {**self.endpoint.environment(), **client_environment(self.report, client_exit_code),
                        "LANG": "en_US.UTF-8", **(env or {})}
         # Started from elsewhere: the client installer inherits this folder.
-        done = run_windows(self.installer, args, cwd=self.scratch, env=environment)
+        done = run_windows(self.installer, args, cwd=self.scratch, env=environment, no_std_handles=no_std_handles)
         self.exit_code = done.returncode
         self.printed = split_output(done.stdout, done.stderr)
         self.client = read_client_report(self.report)
@@ -263,6 +264,18 @@ def test_install_runs_without_its_log_when_the_log_folder_cannot_be_made(road):
         assert err[family].startswith(f"Warning: failed to read log directory {road.log_folder_text}: ")
         assert err[family + 1].startswith(
             f"Warning: failed to upload logs: failed to read directory {road.log_folder_text}: ")
-    # The run's records went to the default event logger instead.
-    assert any(" running Vantile install, path: " in line for line in road.printed.events)
-    assert any(" Vantile install command finished, path: " in line for line in road.printed.events)
+    # The run's records went to the default event logger instead, from the
+    # thread the start-up named.
+    run_records = [line for line in road.printed.events if "installer/install_run.cpp" in line]
+    assert [re.sub(r"^\S+ (\w+) (\S+) +\[[^]]+\] ([^,]*)(,.*)?$", r"\1 \2 \3", line) for line in run_records] == [
+        "INFO main extracting application archive", "INFO main extraction completed successfully",
+        "INFO main running Vantile install", "INFO main Vantile install command finished"]
+
+
+def test_install_runs_without_standard_handles(road):
+    road.prepare().run(["/InstallType:USER"], no_std_handles=True)
+
+    assert road.exit_code == 0
+    assert road.printed == split_output("", "")
+    assert road.client is not None
+    assert road.installer_log()[-1].endswith("status: exit code: 3")
