@@ -1,0 +1,64 @@
+#include "installer/installer/win/windows_entry_system.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "installer/installer/install_run.h"
+#include "installer/installer/win/log_upload.h"
+#include "installer/installer/win/temp_directory.h"
+#include "installer/installer/win/updater_uid.h"
+#include "installer/installer/win/windows_install_system.h"
+#include "vantile/platform/environment.h"
+#include "vantile/win/os_error.h"
+
+namespace vantile::installer {
+
+std::expected<std::filesystem::path, std::string> WindowsEntrySystem::temp_directory() {
+  return installer::temp_directory();
+}
+
+std::expected<std::filesystem::path, std::string> WindowsEntrySystem::executable_path() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::unexpected(win::os_error_text(::GetLastError()));
+    // A full buffer means the path was cut; try again with more room.
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return std::filesystem::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::vector<NativeString> WindowsEntrySystem::arguments() {
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> argv(::CommandLineToArgvW(::GetCommandLineW(), &count),
+                                                             &::LocalFree);
+  std::vector<NativeString> args;
+  if (!argv) return args;
+  for (int i = 1; i < count; ++i) args.emplace_back(argv.get()[i]);
+  return args;
+}
+
+std::optional<std::string> WindowsEntrySystem::environment_variable(std::string_view name) {
+  return platform::environment_variable(name);
+}
+
+std::optional<std::string> WindowsEntrySystem::read_updater_uid(std::string_view build_key, InstallType type) {
+  return installer::read_updater_uid(build_key, type);
+}
+
+std::expected<void, InstallRunError> WindowsEntrySystem::run_install(InstallContext context) {
+  WindowsInstallSystem system;
+  return installer::run_install(std::move(context), system);
+}
+
+void WindowsEntrySystem::prune_and_upload_logs(const std::filesystem::path& folder, std::string_view updater_id,
+                                               std::string_view pattern) {
+  installer::prune_and_upload_logs(folder, updater_id, pattern);
+}
+
+}  // namespace vantile::installer
