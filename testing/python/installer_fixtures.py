@@ -19,6 +19,7 @@ import shutil
 import socketserver
 import ssl
 import subprocess
+import time
 import tempfile
 import threading
 import zipfile
@@ -107,9 +108,22 @@ def split_output(stdout: str, stderr: str) -> Printed:
 
 # --- Wine ----------------------------------------------------------------------------------
 
+# Wine's own launcher, not the tool, prints this when it fails to start a
+# built-in program (seen once under heavy load); such a start is tried again.
+_LAUNCH_FAILURE = "ShellExecuteEx failed"
+
+
 def wine(*args, check=True) -> subprocess.CompletedProcess:
-    return subprocess.run([WINE, *args], capture_output=True, text=True, errors="replace", check=check,
-                          stdin=subprocess.DEVNULL)
+    """Runs one of Wine's own tools (reg, cmd, winepath) in the test prefix."""
+    for attempt in range(3):
+        done = subprocess.run([WINE, *args], capture_output=True, text=True, errors="replace",
+                              stdin=subprocess.DEVNULL)
+        if done.returncode == 0 or _LAUNCH_FAILURE not in done.stdout + done.stderr:
+            break
+        time.sleep(0.5 * (attempt + 1))
+    if check:
+        done.check_returncode()
+    return done
 
 
 def linux_path(windows_path: str) -> pathlib.Path:
