@@ -19,9 +19,9 @@ import shutil
 import socketserver
 import ssl
 import subprocess
-import time
 import tempfile
 import threading
+import time
 import zipfile
 import zlib
 
