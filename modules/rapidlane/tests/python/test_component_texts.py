@@ -59,6 +59,44 @@ def test_texts_differing_in_one_place_are_different_paths(char):
         assert PosixPath("/d/" + name) is kept
 
 
+# One-byte characters, the Latin-1 letters among them.
+DIGITS = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ" + "".join(map(chr, range(0xC0, 0x100)))
+
+
+def texts_with_colliding_hashes(prefix, tail_length):
+    """Two texts of the prefix and a tail of the given length whose hashes
+    agree in their low 32 bits, so that paths ending in them agree in hash
+    and length and only their texts tell them apart."""
+    seen = {}
+    for i in range(len(DIGITS) ** tail_length):
+        tail = ""
+        for _ in range(tail_length):
+            i, digit = divmod(i, len(DIGITS))
+            tail += DIGITS[digit]
+        text = prefix + tail
+        low = hash(text) & 0xFFFFFFFF
+        if low in seen:
+            return seen[low], text
+        seen[low] = text
+    pytest.fail("no collision found")
+
+
+# Texts that agree in their first bytes and differ only further on: short
+# ones, ones that differ only in the second of two words, and ones that
+# differ only beyond a run of 16.
+@pytest.mark.parametrize("prefix, tail_length", [("", 3), ("pppp", 3), ("pppppppp", 4), ("p" * 16, 4)])
+def test_components_whose_hashes_collide_stay_distinct(prefix, tail_length):
+    first_text, second_text = texts_with_colliding_hashes(prefix, tail_length)
+    first = PosixPath("/d/" + first_text)
+    second = PosixPath("/d/" + second_text)
+    assert hash(first) == hash(second) and len(first) == len(second)
+    assert first is not second and first != second
+    assert str(second) == "/d/" + second_text
+    assert PosixPath("/d/" + second_text) is second and PosixPath("/d", first_text) is first
+    below = second.join("x")
+    assert PosixPath("/d/" + second_text + "/x") is below and below.dirname is second
+
+
 class Text(str):
     def __hash__(self):
         return 1
