@@ -57,7 +57,10 @@ inline bool view_equals(PyObject* str, const TextView& view) {
 // hash() of the text: a str hashes the bytes of its narrowest form, which
 // is what the view holds.
 inline Py_hash_t view_hash(const TextView& view) {
-  if (view.object && PyUnicode_CheckExact(view.object)) return PyObject_Hash(view.object);  // cached in the str
+  if (view.object && PyUnicode_CheckExact(view.object)) {
+    const Py_hash_t cached_hash = reinterpret_cast<PyASCIIObject*>(view.object)->hash;
+    return cached_hash != -1 ? cached_hash : PyObject_Hash(view.object);
+  }
   return _Py_HashBytes(view.data, view.length * view.kind);
 }
 

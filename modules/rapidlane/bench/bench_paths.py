@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """Benchmark of rapidlane's path types against pathlib's pure paths.
 
-Each figure is the best of several runs, measured in this one run for both
+Each time is the best of several runs, measured in this one run for both
 sides, and printed with the ratio pathlib / rapidlane (higher is better for
-rapidlane). Run with build/native/python on PYTHONPATH, or through the
+rapidlane). Memory is measured in a fresh process per side. Run with build/native/python on PYTHONPATH, or through the
 `rapidlane_bench` build target. Never part of the tests.
 """
 
 import gc
+import json
+import os
 import pathlib
+import subprocess
 import sys
 import timeit
 import tracemalloc
@@ -101,8 +104,8 @@ def bench_flavour(name, ours, theirs, make_texts):
     a.vn_lower()
     time_pair("vn_lower (cached)", best_ns("a.vn_lower()", ns, number),
               best_ns("T(str(pa).lower())", ns, number // 10))
-    print(f"  memory per distinct path over {DISTINCT:,} paths:")
-    memory_pair(ours, theirs, make_texts)
+    print(f"  memory per distinct path over {DISTINCT:,} paths, each side in a process of its own:")
+    memory_pair(name)
 
 
 def new_path_ns(cls, make_texts, keep_folders):
@@ -122,37 +125,55 @@ def new_path_ns(cls, make_texts, keep_folders):
     return min(runs)
 
 
+# Memory is measured in a process of its own per side, traced from its start
+# (-X tracemalloc): then every release counts as well, also that of a table
+# the interpreter outgrew while the paths were made, and nothing made before
+# (a pool block, the intern table, the interned strings) is used for free.
+LARGE = 64 * 1024  # tables and the list's array; every path object, text and list is smaller
+
+
 def traced_bytes(snapshot):
-    """(all traced bytes, bytes outside the interpreter's own allocators)."""
-    total = sum(trace.size for trace in snapshot.traces)
-    heap = sum(trace.size for trace in snapshot.filter_traces([tracemalloc.DomainFilter(True, 0)]).traces)
-    return total, total - heap
+    """{"pool": blocks of the slab pool (a tracemalloc domain of its own),
+    "large": allocations of LARGE bytes and more, "small": the rest}."""
+    pool = snapshot.filter_traces([tracemalloc.DomainFilter(False, 0)]).traces
+    heap = snapshot.filter_traces([tracemalloc.DomainFilter(True, 0)]).traces
+    return {"pool": sum(t.size for t in pool),
+            "large": sum(t.size for t in heap if t.size >= LARGE),
+            "small": sum(t.size for t in heap if t.size < LARGE)}
 
 
-def traced_bytes_per_path(make, texts):
-    """Bytes per path that tracemalloc sees while the paths are alive. The
-    slab pool reports its blocks to tracemalloc under a domain of its own,
-    which the second figure counts."""
+def memory_child(flavour_name, side):
+    """Prints the bytes per distinct path, by kind, as JSON."""
+    name, ours, theirs, make_texts = next(f for f in FLAVOURS if f[0] == flavour_name)
+    make = ours if side == "rapidlane" else theirs
+    texts = make_texts(DISTINCT)
     gc.collect()
-    tracemalloc.start()
     before = traced_bytes(tracemalloc.take_snapshot())
     paths = [make(s) for s in texts]
+    gc.collect()
     after = traced_bytes(tracemalloc.take_snapshot())
-    tracemalloc.stop()
-    del paths
-    return [(a - b) / len(texts) for a, b in zip(after, before)]
+    per_path = {kind: (after[kind] - before[kind]) / len(texts) for kind in after}
+    per_path["list"] = sys.getsizeof(paths) / len(texts)  # the list that keeps them, the same on both sides
+    print(json.dumps(per_path))
 
 
-def memory_pair(ours, theirs, make_texts):
-    texts = make_texts(DISTINCT)
-    ours_bytes, ours_pool = traced_bytes_per_path(ours, texts)
-    theirs_bytes, _ = traced_bytes_per_path(theirs, texts)
-    ratio = ours_bytes / theirs_bytes
+def measured_memory(flavour_name, side):
+    command = [sys.executable, "-X", "tracemalloc", os.path.abspath(__file__), "--memory", flavour_name, side]
+    done = subprocess.run(command, capture_output=True, text=True, check=True)
+    return json.loads(done.stdout)
+
+
+def memory_pair(flavour_name):
+    ours = measured_memory(flavour_name, "rapidlane")
+    theirs = measured_memory(flavour_name, "pathlib")
+    ours_total = ours["pool"] + ours["large"] + ours["small"]
+    theirs_total = theirs["pool"] + theirs["large"] + theirs["small"]
+    ratio = ours_total / theirs_total
     verdict = "met" if ratio <= 1 / 3 else "MISSED"
-    print(f"    rapidlane {ours_bytes:6.0f} B (of which pool slots {ours_pool:.0f} B)   pathlib {theirs_bytes:6.0f} B   "
+    print(f"    rapidlane {ours_total:6.0f} B   pathlib {theirs_total:6.0f} B   "
           f"rapidlane/pathlib {ratio:.2f} (target at most 0.33: {verdict})")
-    heap_only = ours_bytes - ours_pool
-    print(f"    without the pool blocks: rapidlane {heap_only:6.0f} B, rapidlane/pathlib {heap_only / theirs_bytes:.2f}")
+    print(f"    rapidlane: pool slots {ours['pool']:.0f} B, component texts {ours['small']:.0f} B, "
+          f"intern table {ours['large'] - ours['list']:.0f} B, the list {ours['list']:.0f} B")
 
 
 def main():
@@ -165,4 +186,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:2] == ["--memory"]:
+        memory_child(*sys.argv[2:4])
+    else:
+        main()
