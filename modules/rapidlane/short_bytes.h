@@ -9,6 +9,25 @@
 #include <cstring>
 
 namespace rapidlane {
+namespace detail {
+
+// The first and the last word of a run of one to two words.
+template <class Word>
+struct WordEnds {
+  Word head, tail;
+
+  WordEnds(const unsigned char* run, std::size_t size) {
+    std::memcpy(&head, run, sizeof(Word));
+    std::memcpy(&tail, run + size - sizeof(Word), sizeof(Word));
+  }
+  void store(unsigned char* run, std::size_t size) const {
+    std::memcpy(run, &head, sizeof(Word));
+    std::memcpy(run + size - sizeof(Word), &tail, sizeof(Word));
+  }
+  bool operator==(const WordEnds& other) const { return ((head ^ other.head) | (tail ^ other.tail)) == 0; }
+};
+
+}  // namespace detail
 
 inline void copy_bytes(void* to, const void* from, std::size_t size) {
   auto* out = static_cast<unsigned char*>(to);
@@ -16,17 +35,9 @@ inline void copy_bytes(void* to, const void* from, std::size_t size) {
   if (size > 16) {
     std::memcpy(out, in, size);
   } else if (size >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, in, 8);
-    std::memcpy(&tail, in + size - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + size - 8, &tail, 8);
+    detail::WordEnds<std::uint64_t>(in, size).store(out, size);
   } else if (size >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, in, 4);
-    std::memcpy(&tail, in + size - 4, 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + size - 4, &tail, 4);
+    detail::WordEnds<std::uint32_t>(in, size).store(out, size);
   } else {
     for (std::size_t i = 0; i < size; ++i) out[i] = in[i];
   }
@@ -36,22 +47,8 @@ inline bool bytes_equal(const void* a, const void* b, std::size_t size) {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
   if (size > 16) return std::memcmp(x, y, size) == 0;
-  if (size >= 8) {
-    std::uint64_t x_head, x_tail, y_head, y_tail;
-    std::memcpy(&x_head, x, 8);
-    std::memcpy(&y_head, y, 8);
-    std::memcpy(&x_tail, x + size - 8, 8);
-    std::memcpy(&y_tail, y + size - 8, 8);
-    return ((x_head ^ y_head) | (x_tail ^ y_tail)) == 0;
-  }
-  if (size >= 4) {
-    std::uint32_t x_head, x_tail, y_head, y_tail;
-    std::memcpy(&x_head, x, 4);
-    std::memcpy(&y_head, y, 4);
-    std::memcpy(&x_tail, x + size - 4, 4);
-    std::memcpy(&y_tail, y + size - 4, 4);
-    return ((x_head ^ y_head) | (x_tail ^ y_tail)) == 0;
-  }
+  if (size >= 8) return detail::WordEnds<std::uint64_t>(x, size) == detail::WordEnds<std::uint64_t>(y, size);
+  if (size >= 4) return detail::WordEnds<std::uint32_t>(x, size) == detail::WordEnds<std::uint32_t>(y, size);
   for (std::size_t i = 0; i < size; ++i) {
     if (x[i] != y[i]) return false;
   }
