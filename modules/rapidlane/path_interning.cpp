@@ -1,6 +1,5 @@
 #include "path_interning.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace rapidlane {
@@ -259,16 +258,13 @@ PyObject* intern_path_chain(PyTypeObject* type, RapidLaneObject* base, const Tex
     if (!find_deepest_node(probe, steps.data(), count, &found, &start)) return nullptr;
   }
 
-  // Every view still to be built is checked before any str is made for it,
-  // so a bad path builds nothing. The root text is not checked.
-  for (std::size_t i = std::max(start, first_component); i < count; ++i) {
-    const Verdict verdict = validate_component(type, flags, views[i], last && i + 1 == count);
-    if (verdict == Verdict::reject) return nullptr;
-  }
-
+  // Each view is checked before a str is made for it (the root text is not
+  // checked). The empty last view that gives the parent is gone already.
   PyObject* node = found ? Py_NewRef(found) : (base ? Py_NewRef(as_object(base)) : nullptr);
   for (std::size_t i = start; i < count; ++i) {
-    PyObject* component = view_to_str(views[i], steps[i].component_hash);
+    const bool valid = i < first_component ||
+                       validate_component(type, flags, views[i], last && i + 1 == count) == Verdict::accept;
+    PyObject* component = valid ? view_to_str(views[i], steps[i].component_hash) : nullptr;
     if (!component) {
       Py_XDECREF(node);
       return nullptr;
