@@ -22,9 +22,25 @@ REPEAT = 5
 DISTINCT = 100_000
 
 
-def best_ns(statement, namespace, number):
-    runs = timeit.repeat(statement, globals=namespace, number=number, repeat=REPEAT)
-    return min(runs) / number * 1e9
+def interleaved_best(time_ours, time_theirs):
+    """Best of REPEAT runs per side, the sides taking turns and each going
+    first in every other round, so that a slow spell of this shared machine
+    (or the processor still speeding up at the start) falls on both alike."""
+    ours, theirs = [], []
+    for run in range(REPEAT):
+        turns = [(time_ours, ours), (time_theirs, theirs)]
+        for measure, results in turns if run % 2 == 0 else reversed(turns):
+            results.append(measure(run))
+    return min(ours), min(theirs)
+
+
+def best_pair_ns(ours_statement, theirs_statement, namespace, number, theirs_number=None):
+    theirs_number = theirs_number or number
+
+    def timer(statement, count):
+        return lambda run: timeit.timeit(statement, globals=namespace, number=count) / count * 1e9
+
+    return interleaved_best(timer(ours_statement, number), timer(theirs_statement, theirs_number))
 
 
 def posix_texts(count, top="home", suffix=""):
@@ -42,7 +58,8 @@ FLAVOURS = [
 ]
 
 
-def time_pair(label, ours, theirs, target=None):
+def time_pair(label, times, target=None):
+    ours, theirs = times
     ratio = theirs / ours
     verdict = "" if target is None else ("  (target {}x: {})".format(target, "met" if ratio >= target else "MISSED"))
     print(f"  {label:<44} rapidlane {ours:8.0f} ns   pathlib {theirs:8.0f} ns   ratio {ratio:6.1f}x{verdict}")
@@ -62,18 +79,14 @@ def bench_flavour(name, ours, theirs, make_texts):
     # Construction from a string, then str(): every path already interned.
     alive = [ours(s) for s in batch]
     ns = {"texts": batch, "R": ours, "P": theirs}
-    time_pair("construct + str, already interned",
-              best_ns(loop_over(batch, "R"), ns, 20) / per, best_ns(loop_over(batch, "P"), ns, 20) / per, 10)
+    ours_ns, theirs_ns = best_pair_ns(loop_over(batch, "R"), loop_over(batch, "P"), ns, 20)
+    time_pair("construct + str, already interned", (ours_ns / per, theirs_ns / per), 10)
 
     # Paths that do not exist yet, each dying right after its str(): a new
     # file in folders that are alive (the usual case), and a path whose
     # folders are new as well. Every run gets texts of its own.
-    time_pair("construct + str, new file in live folders",
-              new_path_ns(ours, make_texts, keep_folders=True),
-              new_path_ns(theirs, make_texts, keep_folders=True), 10)
-    time_pair("construct + str, new file in new folders",
-              new_path_ns(ours, make_texts, keep_folders=False),
-              new_path_ns(theirs, make_texts, keep_folders=False), 10)
+    time_pair("construct + str, new file in live folders", new_paths_pair(ours, theirs, make_texts, True), 10)
+    time_pair("construct + str, new file in new folders", new_paths_pair(ours, theirs, make_texts, False), 10)
     del alive
 
     text = batch[123]
@@ -82,47 +95,48 @@ def bench_flavour(name, ours, theirs, make_texts):
     hash(pa), hash(pb), pa == pb  # pathlib caches both on first use
     ns = {"a": a, "b": b, "pa": pa, "pb": pb, "d": {a: 1}, "pd": {pa: 1}}
     number = 500_000
-    time_pair("hash", best_ns("hash(a)", ns, number), best_ns("hash(pa)", ns, number))
-    time_pair("== of an equal path built separately", best_ns("a == b", ns, number),
-              best_ns("pa == pb", ns, number), 4)
-    time_pair("dict lookup of an equal path built separately", best_ns("d[b]", ns, number),
-              best_ns("pd[pb]", ns, number), 4)
+    time_pair("hash", best_pair_ns("hash(a)", "hash(pa)", ns, number))
+    time_pair("== of an equal path built separately", best_pair_ns("a == b", "pa == pb", ns, number), 4)
+    time_pair("dict lookup of an equal path built separately", best_pair_ns("d[b]", "pd[pb]", ns, number), 4)
 
     # join of two components: the joined path is built anew every time
     # (nothing keeps it alive), and once with the result kept alive.
     number = 200_000
-    time_pair("join of two components (new each time)", best_ns("a.join('lib', 'x.py')", ns, number),
-              best_ns("pa.joinpath('lib', 'x.py')", ns, number), 10)
+    join = ("a.join('lib', 'x.py')", "pa.joinpath('lib', 'x.py')")
+    time_pair("join of two components (new each time)", best_pair_ns(*join, ns, number), 10)
     kept = a.join("lib", "x.py")
-    time_pair("join of two components (already interned)", best_ns("a.join('lib', 'x.py')", ns, number),
-              best_ns("pa.joinpath('lib', 'x.py')", ns, number), 10)
+    time_pair("join of two components (already interned)", best_pair_ns(*join, ns, number), 10)
     del kept
 
     # vn_lower is computed once per path and cached; pathlib has no such
     # form, so its baseline is the path of the lower-cased string.
     ns["T"] = theirs
     a.vn_lower()
-    time_pair("vn_lower (cached)", best_ns("a.vn_lower()", ns, number),
-              best_ns("T(str(pa).lower())", ns, number // 10))
+    time_pair("vn_lower (cached)", best_pair_ns("a.vn_lower()", "T(str(pa).lower())", ns, number, number // 10))
     print(f"  memory per distinct path over {DISTINCT:,} paths, each side in a process of its own:")
     memory_pair(name)
 
 
-def new_path_ns(cls, make_texts, keep_folders):
-    """Construction and str() of paths that do not exist yet. With
+def new_paths_pair(ours, theirs, make_texts, keep_folders):
+    """Construction and str() of paths that do not exist yet, per side. With
     keep_folders, existing files keep their folders alive and the new paths
     are their siblings; otherwise every run starts in a new top folder."""
-    existing = [cls(t) for t in make_texts(DISTINCT)] if keep_folders else []
-    runs = []
-    for run in range(REPEAT):
+    existing = [[cls(t) for t in make_texts(DISTINCT)] for cls in (ours, theirs)] if keep_folders else []
+
+    def texts_of_run(run):
         if keep_folders:
-            texts = make_texts(DISTINCT, suffix=f".new{run}")[run::REPEAT]
-        else:
-            texts = make_texts(DISTINCT // REPEAT, top=f"fresh{run}")
-        runs.append(timeit.timeit(loop_over(texts, "R"), globals={"texts": texts, "R": cls}, number=1)
-                    / len(texts) * 1e9)
+            return make_texts(DISTINCT, suffix=f".new{run}")[run::REPEAT]
+        return make_texts(DISTINCT // REPEAT, top=f"fresh{run}")
+
+    def timer(cls):
+        def measure(run):
+            texts = texts_of_run(run)
+            return timeit.timeit(loop_over(texts, "R"), globals={"texts": texts, "R": cls}, number=1) / len(texts) * 1e9
+        return measure
+
+    times = interleaved_best(timer(ours), timer(theirs))
     del existing
-    return min(runs)
+    return times
 
 
 # Memory is measured in a process of its own per side, traced from its start
