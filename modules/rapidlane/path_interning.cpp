@@ -31,42 +31,29 @@ Py_ssize_t child_length(PyTypeObject* type, std::uint32_t flags, RapidLaneObject
   return parent->length + component_length + (no_separator ? 0 : 1);
 }
 
-bool contains(PyObject* text, Py_UCS4 c) {
-  const int kind = PyUnicode_KIND(text);
-  const void* data = PyUnicode_DATA(text);
-  const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
-  for (Py_ssize_t i = 0; i < length; ++i) {
-    if (PyUnicode_READ(kind, data, i) == c) return true;
-  }
-  return false;
-}
-
-bool is_dot_or_dot_dot(PyObject* text) {
-  const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
-  if (length < 1 || length > 2) return false;
-  const int kind = PyUnicode_KIND(text);
-  const void* data = PyUnicode_DATA(text);
-  return PyUnicode_READ(kind, data, 0) == '.' && (length == 1 || PyUnicode_READ(kind, data, 1) == '.');
+bool is_dot_or_dot_dot(const TextView& text) {
+  if (text.length < 1 || text.length > 2) return false;
+  return text.at(0) == '.' && (text.length == 1 || text.at(1) == '.');
 }
 
 enum class Verdict { accept, use_parent, reject };
 
-Verdict validate_component(PyTypeObject* type, std::uint32_t flags, PyObject* component, bool last) {
+Verdict validate_component(PyTypeObject* type, std::uint32_t flags, const TextView& component, bool last) {
   if (is_dot_or_dot_dot(component)) {
     PyErr_SetString(PyExc_ValueError, "invalid path, includes '.' or '..'");
     return Verdict::reject;
   }
-  if (PyUnicode_GET_LENGTH(component) == 0) {
+  if (component.length == 0) {
     if (is_server_type(type)) return Verdict::accept;
     if (last) return Verdict::use_parent;  // a trailing separator
     PyErr_SetString(PyExc_ValueError, "invalid path, includes ''");
     return Verdict::reject;
   }
-  if (contains(component, '/')) {
+  if (view_contains(component, '/')) {
     PyErr_SetString(PyExc_ValueError, "invalid path, path component contains '/'");
     return Verdict::reject;
   }
-  if ((flags & RLFLAG_WIN32) && contains(component, '\\')) {
+  if ((flags & RLFLAG_WIN32) && view_contains(component, '\\')) {
     PyErr_SetString(PyExc_ValueError, "invalid path, path component contains '\\'");
     return Verdict::reject;
   }
@@ -123,18 +110,13 @@ PyTypeObject PathProbe_Type = blank_type_object();
 
 bool str_equal(PyObject* a, PyObject* b) { return a == b || view_equals(a, view_of(b)); }
 
-PyObject* intern_path_node(PyTypeObject* type, PyObject* parent, PyObject* component, std::uint64_t ns,
-                           std::uint32_t flags, PyObject* lowered, bool last) {
-  if (parent) {
-    const Verdict verdict = validate_component(type, flags, component, last);
-    if (verdict != Verdict::accept) {
-      Py_DECREF(component);
-      Py_XDECREF(lowered);
-      if (verdict == Verdict::use_parent) return parent;
-      Py_DECREF(parent);
-      return nullptr;
-    }
-  }
+namespace {
+
+// Builds a node whose component has passed validation and whose hash and
+// length are known, and interns it. Takes over the references to parent,
+// component and lowered. Returns a new reference or nullptr.
+PyObject* build_node(PyTypeObject* type, PyObject* parent, PyObject* component, std::uint32_t hash,
+                     Py_ssize_t length, std::uint64_t ns, std::uint32_t flags, PyObject* lowered) {
   PyObject* node = type->tp_alloc(type, 0);
   if (!node) {
     Py_XDECREF(parent);
@@ -148,19 +130,85 @@ PyObject* intern_path_node(PyTypeObject* type, PyObject* parent, PyObject* compo
   path->lowered = lowered;
   path->ns = ns;
   path->flags = flags;
+  path->hash = hash;
+  path->length = length;
+  return intern_built_node(node);
+}
+
+// What node building will compute for the node at one view of a chain.
+struct Step {
+  std::uint32_t hash;        // of the node
+  Py_hash_t component_hash;  // of the view's text
+  Py_ssize_t length;
+};
+
+// The deepest node of a chain that exists already, found by probing the
+// intern table: a borrowed reference, and in *depth the number of views it
+// covers (0 when none does). A node's parent lives as long as the node, so
+// the views whose node exists form a prefix of the chain; the probes try the
+// whole chain, then all but its last view (the usual case: a new name in a
+// known folder), then halve the rest. False with an exception set on failure.
+bool find_deepest_node(PathProbe& probe, const Step* steps, std::size_t count, PyObject** found,
+                       std::size_t* depth) {
+  *found = nullptr;
+  *depth = 0;
+  auto probe_depth = [&](std::size_t covered) -> int {
+    probe.hash = steps[covered - 1].hash;
+    probe.length = steps[covered - 1].length;
+    probe.count = covered;
+    PyObject* node = PyDict_GetItemWithError(interned_paths, reinterpret_cast<PyObject*>(&probe));
+    if (!node) return PyErr_Occurred() ? -1 : 0;
+    *found = node;
+    *depth = covered;
+    return 1;
+  };
+  int hit = probe_depth(count);
+  if (hit != 0 || count == 1) return hit >= 0;
+  hit = probe_depth(count - 1);
+  if (hit != 0) return hit > 0;
+  // Neither: the deepest existing node covers fewer than count - 1 views.
+  std::size_t low = 1, high = count - 2;
+  while (low <= high) {
+    const std::size_t middle = low + (high - low) / 2;
+    hit = probe_depth(middle);
+    if (hit < 0) return false;
+    if (hit > 0) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+PyObject* intern_path_node(PyTypeObject* type, PyObject* parent, PyObject* component, std::uint64_t ns,
+                           std::uint32_t flags, PyObject* lowered, bool last) {
+  if (parent) {
+    const Verdict verdict = validate_component(type, flags, view_of(component), last);
+    if (verdict != Verdict::accept) {
+      Py_DECREF(component);
+      Py_XDECREF(lowered);
+      if (verdict == Verdict::use_parent) return parent;
+      Py_DECREF(parent);
+      return nullptr;
+    }
+  }
   const Py_hash_t component_hash = PyObject_Hash(component);
   if (component_hash == -1 && PyErr_Occurred()) {
-    discard_path_node(node);
+    Py_XDECREF(parent);
+    Py_DECREF(component);
+    Py_XDECREF(lowered);
     return nullptr;
   }
+  std::uint32_t hash = static_cast<std::uint32_t>(component_hash);
+  Py_ssize_t length = PyUnicode_GET_LENGTH(component);
   if (parent) {
-    path->hash = child_hash(static_cast<std::uint32_t>(component_hash), as_path(parent)->hash);
-    path->length = child_length(type, flags, as_path(parent), PyUnicode_GET_LENGTH(component));
-  } else {
-    path->hash = static_cast<std::uint32_t>(component_hash);
-    path->length = PyUnicode_GET_LENGTH(component);
+    hash = child_hash(hash, as_path(parent)->hash);
+    length = child_length(type, flags, as_path(parent), length);
   }
-  return intern_built_node(node);
+  return build_node(type, parent, component, hash, length, ns, flags, lowered);
 }
 
 PyObject* intern_path_chain(PyTypeObject* type, RapidLaneObject* base, const TextView* views, std::size_t count,
@@ -173,32 +221,30 @@ PyObject* intern_path_chain(PyTypeObject* type, RapidLaneObject* base, const Tex
   }
   if (count == 0) return Py_NewRef(as_object(base));
 
-  // Hash and length of the node at every view, as node building will
-  // compute them.
-  struct Step {
-    std::uint32_t hash;
-    Py_ssize_t length;
-  };
+  // Hash and length of the node at every view, as node building would
+  // compute them. Each text is hashed once: a str made for a new node
+  // starts with its hash cached.
   SmallList<Step, 24> steps;
   std::uint32_t hash = base ? base->hash : 0;
   Py_ssize_t length = base ? base->length : 0;
   bool parent_is_root = base && !base->parent;
   for (std::size_t i = 0; i < count; ++i) {
+    const Py_hash_t component_hash = view_hash(views[i]);
+    if (component_hash == -1 && PyErr_Occurred()) return nullptr;
     if (!base && i == 0) {
-      hash = view_hash(views[0]);
+      hash = static_cast<std::uint32_t>(component_hash);
       length = views[0].length;
       parent_is_root = true;
     } else {
-      hash = child_hash(view_hash(views[i]), hash);
+      hash = child_hash(static_cast<std::uint32_t>(component_hash), hash);
       length += views[i].length + (parent_is_root && root_ends_in_separator(type, flags) ? 0 : 1);
       parent_is_root = false;
     }
-    if (!steps.push_back({hash, length})) return nullptr;
+    if (!steps.push_back({hash, component_hash, length})) return nullptr;
   }
 
-  // Find the deepest node of the chain that exists already; only the nodes
-  // below it need building.
-  PyObject* node = nullptr;
+  // Only the nodes below the deepest existing one need building.
+  PyObject* found = nullptr;
   std::size_t start = 0;
   if (interned_paths && derived_nodes == 0) {
     PathProbe probe{};
@@ -209,29 +255,22 @@ PyObject* intern_path_chain(PyTypeObject* type, RapidLaneObject* base, const Tex
     probe.flags = flags;
     probe.base = base;
     probe.views = views;
-    for (std::size_t i = count; i-- > 0;) {
-      probe.hash = steps[i].hash;
-      probe.length = steps[i].length;
-      probe.count = i + 1;
-      PyObject* found = PyDict_GetItemWithError(interned_paths, reinterpret_cast<PyObject*>(&probe));
-      if (found) {
-        node = Py_NewRef(found);
-        start = i + 1;
-        break;
-      }
-      if (PyErr_Occurred()) return nullptr;
-    }
+    if (!find_deepest_node(probe, steps.data(), count, &found, &start)) return nullptr;
   }
-  if (!node && base) node = Py_NewRef(as_object(base));
 
+  // Each view is checked before a str is made for it (the root text is not
+  // checked). The empty last view that gives the parent is gone already.
+  PyObject* node = found ? Py_NewRef(found) : (base ? Py_NewRef(as_object(base)) : nullptr);
   for (std::size_t i = start; i < count; ++i) {
-    PyObject* component = view_to_str(views[i]);
+    const bool valid = i < first_component ||
+                       validate_component(type, flags, views[i], last && i + 1 == count) == Verdict::accept;
+    PyObject* component = valid ? view_to_str(views[i], steps[i].component_hash) : nullptr;
     if (!component) {
       Py_XDECREF(node);
       return nullptr;
     }
     PyObject* lowered = mark_lowered ? Py_NewRef(as_object(&lowered_sentinel)) : nullptr;
-    node = intern_path_node(type, node, component, ns, flags, lowered, last && i + 1 == count);
+    node = build_node(type, node, component, steps[i].hash, steps[i].length, ns, flags, lowered);
     if (!node) return nullptr;
   }
   return node;

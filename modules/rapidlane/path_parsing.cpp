@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "byte_split.h"
+
 namespace rapidlane {
 namespace {
 
@@ -12,7 +14,7 @@ namespace {
 bool push_slice(PyObject* s, Py_ssize_t start, Py_ssize_t end, ParsedPath& out) {
   if (PyUnicode_KIND(s) == PyUnicode_1BYTE_KIND) {
     const auto* data = static_cast<const Py_UCS1*>(PyUnicode_DATA(s));
-    return out.views.push_back({data + start, end - start, PyUnicode_1BYTE_KIND, nullptr});
+    return out.views.push_back({data + start, end - start, PyUnicode_1BYTE_KIND, PyUnicode_IS_ASCII(s) != 0, nullptr});
   }
   PyObject* piece = out.owned.keep(PyUnicode_Substring(s, start, end));
   return piece && out.views.push_back(view_of(piece));
@@ -22,15 +24,13 @@ bool push_slice(PyObject* s, Py_ssize_t start, Py_ssize_t end, ParsedPath& out) 
 // would give them.
 bool push_split(PyObject* s, Py_UCS4 separator, Py_ssize_t start, Py_ssize_t end, ParsedPath& out) {
   if (PyUnicode_KIND(s) == PyUnicode_1BYTE_KIND) {
-    // Path components are short: a plain scan beats a library call per piece.
-    const auto* data = static_cast<const Py_UCS1*>(PyUnicode_DATA(s));
-    Py_ssize_t piece = start;
-    for (Py_ssize_t i = start; i < end; ++i) {
-      if (data[i] != separator) continue;
-      if (!out.views.push_back({data + piece, i - piece, PyUnicode_1BYTE_KIND, nullptr})) return false;
-      piece = i + 1;
-    }
-    return out.views.push_back({data + piece, end - piece, PyUnicode_1BYTE_KIND, nullptr});
+    const auto* const data = static_cast<const Py_UCS1*>(PyUnicode_DATA(s));
+    const bool ascii = PyUnicode_IS_ASCII(s) != 0;
+    return split_bytes(data, start, end, static_cast<Py_UCS1>(separator),
+                       [&](std::ptrdiff_t piece, std::ptrdiff_t piece_end) {
+                         return out.views.push_back(
+                             {data + piece, piece_end - piece, PyUnicode_1BYTE_KIND, ascii, nullptr});
+                       });
   }
   for (Py_ssize_t piece = start;;) {
     const Py_ssize_t found = PyUnicode_FindChar(s, separator, piece, end, 1);
@@ -55,7 +55,7 @@ bool fail(const char* message) {
 
 TextView namespace_root(std::uint64_t ns, ParsedPath& out) {
   const int size = std::snprintf(out.root_text, sizeof out.root_text, "%llu:/", static_cast<unsigned long long>(ns));
-  return {out.root_text, size, PyUnicode_1BYTE_KIND, nullptr};
+  return {out.root_text, size, PyUnicode_1BYTE_KIND, true, nullptr};
 }
 
 // The namespace of "N:": plain decimal digits are read directly; any other

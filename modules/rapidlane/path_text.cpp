@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "short_bytes.h"
 #include "text_view.h"
 
 namespace rapidlane {
@@ -18,8 +19,8 @@ Py_ssize_t write_before(PyObject* target, Py_ssize_t end, PyObject* text) {
   void* target_data = PyUnicode_DATA(target);
   const void* text_data = PyUnicode_DATA(text);
   if (target_kind == text_kind) {
-    std::memcpy(static_cast<char*>(target_data) + start * target_kind, text_data,
-                static_cast<std::size_t>(length) * text_kind);
+    copy_bytes(static_cast<char*>(target_data) + start * target_kind, text_data,
+               static_cast<std::size_t>(length) * text_kind);
   } else {
     for (Py_ssize_t i = 0; i < length; ++i) {
       PyUnicode_WRITE(target_kind, target_data, start + i, PyUnicode_READ(text_kind, text_data, i));
@@ -31,6 +32,29 @@ Py_ssize_t write_before(PyObject* target, Py_ssize_t end, PyObject* text) {
 Py_ssize_t write_char_before(PyObject* target, Py_ssize_t end, Py_UCS4 c) {
   PyUnicode_WRITE(PyUnicode_KIND(target), PyUnicode_DATA(target), end - 1, c);
   return end - 1;
+}
+
+// The string form of a path below its root, from its end backwards, into a
+// one-byte str: then every text of the path is one byte wide too.
+void write_one_byte_form(PyObject* target, RapidLaneObject* path, Py_UCS1 separator, bool relative,
+                         bool separator_after_root) {
+  Py_UCS1* end = PyUnicode_1BYTE_DATA(target) + PyUnicode_GET_LENGTH(target);
+  RapidLaneObject* node = path;
+  for (;;) {
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(node->component);
+    end -= length;
+    copy_bytes(end, PyUnicode_1BYTE_DATA(node->component), static_cast<std::size_t>(length));
+    node = as_path(node->parent);
+    if (!node->parent) break;
+    *--end = separator;
+  }
+  if (relative) {
+    *--end = '/';
+    return;
+  }
+  if (separator_after_root) *--end = separator;
+  const Py_ssize_t length = PyUnicode_GET_LENGTH(node->component);
+  copy_bytes(end - length, PyUnicode_1BYTE_DATA(node->component), static_cast<std::size_t>(length));
 }
 
 }  // namespace
@@ -65,6 +89,10 @@ PyObject* path_to_string(RapidLaneObject* path, bool relative) {
 
   PyObject* result = PyUnicode_New(size, widest);
   if (!result) return nullptr;
+  if (PyUnicode_KIND(result) == PyUnicode_1BYTE_KIND) {
+    write_one_byte_form(result, path, static_cast<Py_UCS1>(separator), relative, separator_after_root);
+    return result;
+  }
   Py_ssize_t end = size;
   for (node = path;;) {
     end = write_before(result, end, node->component);

@@ -14,12 +14,15 @@
 #include <new>
 #include <vector>
 
+#include "short_bytes.h"
+
 namespace rapidlane {
 
 struct TextView {
   const void* data;
   Py_ssize_t length;
   int kind;
+  bool ascii;        // known to hold only code points below 128
   PyObject* object;  // borrowed: the whole str when the view is one, else nullptr
 
   Py_UCS4 at(Py_ssize_t i) const { return PyUnicode_READ(kind, data, i); }
@@ -27,28 +30,62 @@ struct TextView {
 
 // The view of a whole str (or str subclass).
 inline TextView view_of(PyObject* str) {
-  return {PyUnicode_DATA(str), PyUnicode_GET_LENGTH(str), static_cast<int>(PyUnicode_KIND(str)), str};
+  return {PyUnicode_DATA(str), PyUnicode_GET_LENGTH(str), static_cast<int>(PyUnicode_KIND(str)),
+          PyUnicode_IS_ASCII(str) != 0, str};
+}
+
+inline bool view_contains(const TextView& view, Py_UCS4 c) {
+  if (view.kind == PyUnicode_1BYTE_KIND) {
+    const auto* data = static_cast<const Py_UCS1*>(view.data);
+    for (Py_ssize_t i = 0; i < view.length; ++i) {
+      if (data[i] == c) return true;
+    }
+    return false;
+  }
+  for (Py_ssize_t i = 0; i < view.length; ++i) {
+    if (view.at(i) == c) return true;
+  }
+  return false;
 }
 
 inline bool view_equals(PyObject* str, const TextView& view) {
   return PyUnicode_GET_LENGTH(str) == view.length &&
          static_cast<int>(PyUnicode_KIND(str)) == view.kind &&
-         std::memcmp(PyUnicode_DATA(str), view.data, static_cast<std::size_t>(view.length) * view.kind) == 0;
+         bytes_equal(PyUnicode_DATA(str), view.data, static_cast<std::size_t>(view.length) * view.kind);
 }
 
-// Low 32 bits of hash() of the text.
-inline std::uint32_t view_hash(const TextView& view) {
+// hash() of the text: a str hashes the bytes of its narrowest form, which
+// is what the view holds.
+inline Py_hash_t view_hash(const TextView& view) {
   if (view.object && PyUnicode_CheckExact(view.object)) {
-    return static_cast<std::uint32_t>(PyObject_Hash(view.object));  // cached in the str
+    const Py_hash_t cached_hash = reinterpret_cast<PyASCIIObject*>(view.object)->hash;
+    return cached_hash != -1 ? cached_hash : PyObject_Hash(view.object);
   }
-  return static_cast<std::uint32_t>(_Py_HashBytes(view.data, view.length * view.kind));
+  return _Py_HashBytes(view.data, view.length * view.kind);
 }
 
-// A new reference to an exact str holding the view's text.
-inline PyObject* view_to_str(const TextView& view) {
+// A new reference to an exact str holding the view's text. `hash` is the
+// view's hash (or -1 when not known); a new str starts with it cached, so
+// that nothing hashes the same text twice.
+inline PyObject* view_to_str(const TextView& view, Py_hash_t hash) {
   if (view.object && PyUnicode_CheckExact(view.object)) return Py_NewRef(view.object);
-  return PyUnicode_FromKindAndData(view.kind, view.data, view.length);
+  PyObject* str;
+  if (view.ascii) {
+    str = PyUnicode_New(view.length, 127);
+    if (!str) return nullptr;
+    copy_bytes(PyUnicode_DATA(str), view.data, static_cast<std::size_t>(view.length));
+  } else {
+    str = PyUnicode_FromKindAndData(view.kind, view.data, view.length);
+    if (!str) return nullptr;
+  }
+  // The empty and one-character strs may be the interpreter's shared ones.
+  auto* header = reinterpret_cast<PyASCIIObject*>(str);
+  if (header->hash == -1) header->hash = hash;
+  return str;
 }
+
+// The same, for a str whose hash nobody asks for yet.
+inline PyObject* view_to_str(const TextView& view) { return view_to_str(view, -1); }
 
 // A short list kept on the stack; only long lists reach the heap. Adding
 // never throws: it reports a lack of memory as the interpreter's MemoryError.

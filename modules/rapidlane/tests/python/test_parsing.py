@@ -2,6 +2,7 @@
 with the texts of its errors."""
 
 import pytest
+import rapidlane
 from rapidlane import PosixPath, ServerPath, WinPath
 
 from checks import raises_exactly
@@ -243,10 +244,21 @@ def test_parse_unicodeable_follows_the_class():
     (ServerPath, "7:/a/../b", "invalid path, includes '.' or '..'"),
     (ServerPath, "7:/..", "invalid path, includes '.' or '..'"),
     (WinPath, "\\\\srv\\sh\\.", "invalid path, includes '.' or '..'"),
+    # the first bad component in order decides, below existing folders too
+    (PosixPath, "/a/../b//c", "invalid path, includes '.' or '..'"),
+    (PosixPath, "/a//b/..", "invalid path, includes ''"),
+    (WinPath, "C:\\a/b\\..", "invalid path, path component contains '/'"),
+    (WinPath, "C:\\..\\a/b", "invalid path, includes '.' or '..'"),
 ])
 def test_invalid_components(cls, text, message):
     with raises_exactly(ValueError, message):
         cls(text)
+    root_text = cls._parse_unicodeable(text)[2][0]
+    root = cls(root_text)
+    folder = root.join("a")
+    with raises_exactly(ValueError, message):
+        cls(text)
+    assert rapidlane._get_interned_objects() == {root, folder}
 
 
 @pytest.mark.parametrize("text, expected", [
