@@ -24,4 +24,10 @@ std::optional<std::string> environment_variable(std::string_view name) {
   }
 }
 
+// The system's own block, which (unlike the C runtime's copy) holds empty
+// values and is what children inherit.
+void set_environment_variable(std::string_view name, std::string_view value) {
+  ::SetEnvironmentVariableW(win::to_wide(name).c_str(), win::to_wide(value).c_str());
+}
+
 }  // namespace vantile::platform

@@ -6,41 +6,27 @@
 
 #include <cstdlib>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "vantile/win/wide_string.h"
-#endif
 #include <string>
 
 #include "vantile/events/default_event_logger.h"
 #include "vantile/events/log.h"
+#include "vantile/platform/environment.h"
 
 namespace vantile::events {
 namespace {
 
 constexpr std::string_view kModule = "events::tests";
 
-// Sets the variable in the environment the program reads (on Windows the
-// system's own block, which also holds empty values).
-void set_env(const char* name, const char* value) {
-#ifdef _WIN32
-  ::SetEnvironmentVariableW(win::to_wide(name).c_str(), win::to_wide(value).c_str());
-#else
-  ::setenv(name, value, 1);
-#endif
-}
-
 TEST(DefaultEventLogger, ReadsStreamAndLevelFromTheEnvironmentOnce) {
-  set_env(std::string(kStderrVariable).c_str(), "");  // present and empty still selects stderr
-  set_env(std::string(kLevelVariable).c_str(), "W");
+  platform::set_environment_variable(kStderrVariable, "");  // present and empty still selects stderr
+  platform::set_environment_variable(kLevelVariable, "W");
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   VANTILE_LOG(Error, kModule, "bad", kv("code", 5));
   VANTILE_LOG(Warning, kModule, "careful");
   VANTILE_LOG(Info, kModule, "dropped");
-  set_env(std::string(kLevelVariable).c_str(), "trace");  // no effect any more
+  platform::set_environment_variable(kLevelVariable, "trace");  // no effect any more
   VANTILE_LOG(Debug, kModule, "dropped too");
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string out = testing::internal::GetCapturedStdout();
