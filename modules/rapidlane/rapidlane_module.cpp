@@ -144,7 +144,7 @@ void fill_base_type() {
   base.tp_free = slab_pool_free;
 }
 
-struct PathTypeSpec {
+struct PathTypeDefinition {
   PyTypeObject* type;
   const char* name;
   const char* doc;
@@ -157,16 +157,16 @@ struct PathTypeSpec {
 
 // Each path type starts as a copy of the base type, so that all four share
 // its slots; then it gets its own name, tables and constructor.
-void make_path_type(const PathTypeSpec& spec) {
-  PyTypeObject& type = *spec.type;
+void make_path_type(const PathTypeDefinition& definition) {
+  PyTypeObject& type = *definition.type;
   type = RapidLane_Type;
-  type.tp_name = spec.name;
-  type.tp_doc = spec.doc;
-  type.tp_flags = Py_TPFLAGS_DEFAULT | (spec.subclassable ? Py_TPFLAGS_BASETYPE : 0);
-  type.tp_methods = spec.methods;
-  type.tp_members = spec.members;
-  type.tp_getset = spec.getset;
-  type.tp_new = spec.constructor;
+  type.tp_name = definition.name;
+  type.tp_doc = definition.doc;
+  type.tp_flags = Py_TPFLAGS_DEFAULT | (definition.subclassable ? Py_TPFLAGS_BASETYPE : 0);
+  type.tp_methods = definition.methods;
+  type.tp_members = definition.members;
+  type.tp_getset = definition.getset;
+  type.tp_new = definition.constructor;
   type.tp_vectorcall = path_vectorcall;
   type.tp_base = &RapidLane_Type;
 }

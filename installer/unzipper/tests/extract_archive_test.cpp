@@ -17,7 +17,7 @@
 namespace vantile::unzipper {
 namespace {
 
-using testing::EntrySpec;
+using testing::EntryLayout;
 using testing::FakeFileSystem;
 using testing::build_zip;
 using testing::win32_error;
@@ -44,7 +44,7 @@ class ExtractArchive : public ::testing::Test {
 
   // Runs the extraction of `entries` (or of raw archive bytes) with its
   // records captured.
-  std::expected<void, ExtractError> extract(const std::vector<EntrySpec>& entries) {
+  std::expected<void, ExtractError> extract(const std::vector<EntryLayout>& entries) {
     return extract_bytes(build_zip({.entries = entries}));
   }
   std::expected<void, ExtractError> extract_bytes(std::string archive, Args args = {kArchive, kTarget}) {
@@ -181,7 +181,7 @@ TEST_F(ExtractArchive, EntryFailuresStopTheRunAndKeepEarlierEntries) {
   corrupt[0] = static_cast<char>(0xFF);
   const struct {
     const char* what;
-    EntrySpec entry;
+    EntryLayout entry;
     ExtractErrorKind kind;
     std::string text;
     std::optional<std::string> written;  // what the failing entry's file holds
@@ -220,7 +220,7 @@ TEST_F(ExtractArchive, SystemErrorsPassUpWithTheirKind) {
   const struct {
     const char* what;
     std::function<void(FakeFileSystem&)> arrange;
-    EntrySpec entry;
+    EntryLayout entry;
     ExtractErrorKind kind;
     std::uint32_t code;
   } cases[] = {

@@ -38,8 +38,8 @@ class RunUnzipper : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  void write_archive(const testing::ArchiveSpec& spec) {
-    std::ofstream(root_ / "a.zip", std::ios::binary) << testing::build_zip(spec);
+  void write_archive(const testing::ArchiveLayout& layout) {
+    std::ofstream(root_ / "a.zip", std::ios::binary) << testing::build_zip(layout);
   }
 
   Outcome run(std::vector<std::string> command_line) {

@@ -56,10 +56,10 @@ std::string sample_text(std::size_t size, unsigned seed) {
   return text;
 }
 
-std::string build_zip(const ArchiveSpec& spec) {
+std::string build_zip(const ArchiveLayout& layout) {
   std::string archive;
   std::string directory;
-  for (const EntrySpec& entry : spec.entries) {
+  for (const EntryLayout& entry : layout.entries) {
     const std::string body = entry.stored_bytes ? *entry.stored_bytes
                              : entry.method == 8 ? deflate_raw(entry.data)
                                                  : entry.data;
@@ -114,17 +114,17 @@ std::string build_zip(const ArchiveSpec& spec) {
     directory += extra;
   }
 
-  const std::uint64_t directory_offset = spec.declared_directory_offset.value_or(archive.size());
-  const std::uint64_t count = spec.declared_entry_count.value_or(spec.entries.size());
+  const std::uint64_t directory_offset = layout.declared_directory_offset.value_or(archive.size());
+  const std::uint64_t count = layout.declared_entry_count.value_or(layout.entries.size());
   archive += directory;
 
-  if (spec.zip64_end) {
+  if (layout.zip64_end) {
     const std::uint64_t end64_offset = archive.size();
     put_u32(archive, 0x06064b50);
     put_u64(archive, 44);
     put_u16(archive, 45);
     put_u16(archive, 45);
-    put_u32(archive, spec.disk_number);
+    put_u32(archive, layout.disk_number);
     put_u32(archive, 0);
     put_u64(archive, count);
     put_u64(archive, count);
@@ -137,15 +137,15 @@ std::string build_zip(const ArchiveSpec& spec) {
   }
 
   put_u32(archive, 0x06054b50);
-  put_u16(archive, spec.zip64_end ? 0xFFFF : spec.disk_number);
-  put_u16(archive, spec.zip64_end ? 0xFFFF : 0);
-  put_u16(archive, spec.zip64_end ? 0xFFFF : count);
-  put_u16(archive, spec.zip64_end ? 0xFFFF : count);
-  put_u32(archive, spec.zip64_end ? kAllOnes32 : directory.size());
-  put_u32(archive, spec.zip64_end ? kAllOnes32 : directory_offset);
-  put_u16(archive, spec.comment.size());
-  archive += spec.comment;
-  return spec.leading + archive;
+  put_u16(archive, layout.zip64_end ? 0xFFFF : layout.disk_number);
+  put_u16(archive, layout.zip64_end ? 0xFFFF : 0);
+  put_u16(archive, layout.zip64_end ? 0xFFFF : count);
+  put_u16(archive, layout.zip64_end ? 0xFFFF : count);
+  put_u32(archive, layout.zip64_end ? kAllOnes32 : directory.size());
+  put_u32(archive, layout.zip64_end ? kAllOnes32 : directory_offset);
+  put_u16(archive, layout.comment.size());
+  archive += layout.comment;
+  return layout.leading + archive;
 }
 
 }  // namespace vantile::unzipper::testing

@@ -18,7 +18,7 @@ std::string deflate_raw(std::string_view data);
 
 std::uint32_t crc32_of(std::string_view data);
 
-struct EntrySpec {
+struct EntryLayout {
   std::string name;
   std::string data;
   std::uint16_t method = 8;  // Deflate
@@ -33,8 +33,8 @@ struct EntrySpec {
   bool bad_local_signature = false;
 };
 
-struct ArchiveSpec {
-  std::vector<EntrySpec> entries;
+struct ArchiveLayout {
+  std::vector<EntryLayout> entries;
   std::string leading;  // bytes in front of the archive; stored offsets ignore them
   std::string comment;
   bool zip64_end = false;  // ZIP64 end record and locator; the classic record holds all ones
@@ -43,7 +43,7 @@ struct ArchiveSpec {
   std::uint16_t disk_number = 0;
 };
 
-std::string build_zip(const ArchiveSpec& spec);
+std::string build_zip(const ArchiveLayout& layout);
 
 inline std::span<const std::byte> as_bytes(std::string_view text) {
   return std::as_bytes(std::span(text.data(), text.size()));

@@ -15,8 +15,8 @@
 namespace vantile::unzipper::zip {
 namespace {
 
-using testing::ArchiveSpec;
-using testing::EntrySpec;
+using testing::ArchiveLayout;
+using testing::EntryLayout;
 using testing::as_bytes;
 using testing::build_zip;
 
@@ -92,11 +92,11 @@ TEST(ZipReader, ReadsStoredAndDeflatedEntriesInDirectoryOrder) {
 }
 
 TEST(ZipReader, FindsTheDirectoryWhateverSurroundsTheArchive) {
-  const std::vector<EntrySpec> entries = {{.name = "a.txt", .data = "alpha"}, {.name = "b.txt", .data = kText}};
+  const std::vector<EntryLayout> entries = {{.name = "a.txt", .data = "alpha"}, {.name = "b.txt", .data = kText}};
   const std::vector<ReadEntry> expected = {{"a.txt", "alpha"}, {"b.txt", kText}};
   const struct {
     const char* what;
-    ArchiveSpec spec;
+    ArchiveLayout layout;
   } cases[] = {
       {"plain", {.entries = entries}},
       {"comment", {.entries = entries, .comment = "made by hand"}},
@@ -109,7 +109,7 @@ TEST(ZipReader, FindsTheDirectoryWhateverSurroundsTheArchive) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const ReadOutcome outcome = read_archive(build_zip(c.spec));
+    const ReadOutcome outcome = read_archive(build_zip(c.layout));
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(outcome.entries, expected);
   }
@@ -156,7 +156,7 @@ TEST(ZipReader, LocalHeaderExtraFieldMovesTheDataAlong) {
 }
 
 TEST(ZipReader, RefusesArchivesItCannotRead) {
-  const std::vector<EntrySpec> one = {{.name = "a.txt", .data = "alpha"}};
+  const std::vector<EntryLayout> one = {{.name = "a.txt", .data = "alpha"}};
   std::string bad_directory_signature = build_zip({.entries = one});
   bad_directory_signature[bad_directory_signature.find("PK\1\2") + 3] = 9;
 
@@ -214,7 +214,7 @@ TEST(ZipReader, TruncatedDirectoryIsInvalid) {
 TEST(ZipReader, RefusesEntriesItCannotRead) {
   const struct {
     const char* what;
-    EntrySpec entry;
+    EntryLayout entry;
     std::string error;
   } cases[] = {
       {"encrypted", {.name = "e", .data = "x", .flags = 1},
@@ -239,7 +239,7 @@ TEST(ZipReader, ChecksDataWhenItEnds) {
 
   const struct {
     const char* what;
-    EntrySpec entry;
+    EntryLayout entry;
     std::string data;   // what the reader yields
     std::string error;  // and how it ends
   } cases[] = {

@@ -13,8 +13,8 @@ from checks import raises_exactly
 S, P, W = ServerPath, PosixPath, WinPath
 
 
-def build(spec):
-    cls, text = spec
+def build(type_and_text):
+    cls, text = type_and_text
     return cls(text)
 
 
@@ -185,11 +185,11 @@ def test_equal_paths_find_each_other_in_dicts():
 
 # ---- pickling ---------------------------------------------------------------------
 
-@pytest.mark.parametrize("spec", [
+@pytest.mark.parametrize("type_and_text", [
     (S, "7:/a/b"), (S, "7:/"), (P, "/a/\u00e9"), (W, "\\\\?\\UNC\\s\\h\\x"),
 ])
-def test_pickling_round_trip_gives_the_same_object(spec):
-    path = build(spec)
+def test_pickling_round_trip_gives_the_same_object(type_and_text):
+    path = build(type_and_text)
     for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
         assert pickle.loads(pickle.dumps(path, protocol)) is path
     assert path.__reduce__() == (type(path), (str(path),))

@@ -47,7 +47,7 @@ PyType_Slot request_handle_slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec request_handle_spec = {
+PyType_Spec request_handle_type_definition = {
     "wirl._RequestHandle", sizeof(RequestHandleObject), 0,
     Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, request_handle_slots};
 
@@ -171,7 +171,7 @@ PyType_Slot client_slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec client_spec = {"wirl.Client", sizeof(ClientObject), 0,
+PyType_Spec client_type_definition = {"wirl.Client", sizeof(ClientObject), 0,
                            Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, client_slots};
 
 // ---- _cleanup_future_handle ----
@@ -211,11 +211,11 @@ PyMethodDef cleanup_future_handle_def = {
 }  // namespace
 
 PyObject* make_client_type(PyObject* module) {
-  return PyType_FromModuleAndSpec(module, &client_spec, nullptr);
+  return PyType_FromModuleAndSpec(module, &client_type_definition, nullptr);
 }
 
 PyObject* make_request_handle_type(PyObject* module) {
-  return PyType_FromModuleAndSpec(module, &request_handle_spec, nullptr);
+  return PyType_FromModuleAndSpec(module, &request_handle_type_definition, nullptr);
 }
 
 PyObject* make_cleanup_future_handle(PyObject* module) {

@@ -99,7 +99,7 @@ PyType_Slot completion_slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec completion_spec = {"wirl._UnaryCompletion", sizeof(UnaryCompletionObject), 0,
+PyType_Spec completion_type_definition = {"wirl._UnaryCompletion", sizeof(UnaryCompletionObject), 0,
                                Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, completion_slots};
 
 // ---- the handler path ----
@@ -259,7 +259,7 @@ PyType_Slot server_slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec server_spec = {"wirl.Server", sizeof(ServerObject), 0,
+PyType_Spec server_type_definition = {"wirl.Server", sizeof(ServerObject), 0,
                            Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, server_slots};
 
 // ---- dfc_transport_pair ----
@@ -285,11 +285,11 @@ PyMethodDef dfc_transport_pair_def = {
 }  // namespace
 
 PyObject* make_server_type(PyObject* module) {
-  return PyType_FromModuleAndSpec(module, &server_spec, nullptr);
+  return PyType_FromModuleAndSpec(module, &server_type_definition, nullptr);
 }
 
 PyObject* make_unary_completion_type(PyObject* module) {
-  return PyType_FromModuleAndSpec(module, &completion_spec, nullptr);
+  return PyType_FromModuleAndSpec(module, &completion_type_definition, nullptr);
 }
 
 PyObject* make_dfc_transport_pair(PyObject* module) {

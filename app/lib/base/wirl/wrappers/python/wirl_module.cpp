@@ -18,7 +18,7 @@ namespace {
 // The interpreter that first loaded the module; no other may.
 int64_t g_interpreter_id = -1;
 
-PyObject* module_create(PyObject* spec, PyModuleDef*) {
+PyObject* module_create(PyObject* module_origin, PyModuleDef*) {
   PyInterpreterState* interpreter = PyInterpreterState_Get();
   int64_t id = PyInterpreterState_GetID(interpreter);
   if (id == -1) return nullptr;
@@ -31,7 +31,7 @@ PyObject* module_create(PyObject* spec, PyModuleDef*) {
     return nullptr;
   }
   if (PyObject* module = initialised_module()) return Py_NewRef(module);
-  PyRef name(PyObject_GetAttrString(spec, "name"));
+  PyRef name(PyObject_GetAttrString(module_origin, "name"));
   if (!name) return nullptr;
   return PyModule_NewObject(name.get());
 }

@@ -35,8 +35,8 @@ def test_namespace_holds_its_names_in_the_order_the_body_creates_them():
 
 
 def test_loading_again_in_the_same_interpreter_gives_the_same_module():
-    spec = importlib.util.find_spec("wirl")
-    assert importlib.util.module_from_spec(spec) is wirl
+    found = importlib.util.find_spec("wirl")
+    assert importlib.util.module_from_spec(found) is wirl
 
 
 def test_a_second_interpreter_is_refused():
@@ -55,8 +55,8 @@ def test_a_second_interpreter_is_refused():
 def test_running_the_body_on_a_second_module_object_is_refused():
     result = run_python(
         "import _imp, importlib.util\n"
-        "spec = importlib.util.find_spec('wirl')\n"
-        "first, second = _imp.create_dynamic(spec), _imp.create_dynamic(spec)\n"
+        "found = importlib.util.find_spec('wirl')\n"
+        "first, second = _imp.create_dynamic(found), _imp.create_dynamic(found)\n"
         "_imp.exec_dynamic(first)\n"
         "_imp.exec_dynamic(first)\n"
         "try:\n"
