@@ -5,7 +5,6 @@
 
 #include "modules/common/failure_code.h"
 #include "modules/quirr/package_families.h"
-#include "vantile/win/registry_key.h"
 #include "vantile/win/unique_owners.h"
 
 namespace quirr {
@@ -62,12 +61,13 @@ void create_install_flags_key() {
 
   // The access list takes effect only when the key is created; an existing
   // key is opened unchanged.
-  HKEY raw_key = nullptr;
+  HKEY key = nullptr;
   check_win32(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kInstallFlagsKeyPath, 0, nullptr,
                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
-                                &attributes, &raw_key, nullptr));
-  vantile::win::Unique<HKEY, vantile::win::RegistryKeyTraits> key(raw_key);
-  check_win32(::RegCloseKey(key.release()));
+                                &attributes, &key, nullptr));
+  // Closed here rather than by an owner: a failed close is reported, and an
+  // owner's close cannot report. Nothing between the two calls can raise.
+  check_win32(::RegCloseKey(key));
 }
 
 }  // namespace quirr

@@ -58,25 +58,22 @@ std::uint32_t launch_command_line_as_logged_in_user(const std::wstring& command_
   startup_info.cb = sizeof(startup_info);
   PROCESS_INFORMATION process_information{};
 
+  // Each branch frees its environment block as it ends; on a failure, once
+  // the creation's error code has been read.
   if (as_logged_in_user) {
     vantile::win::UniqueHandle token = duplicate_explorer_token();
     vantile::win::UniqueEnvironmentBlock environment = user_environment(token.get());
-    const BOOL created = ::CreateProcessAsUserW(
-        token.get(), nullptr, buffer.data(), nullptr, nullptr, FALSE, creation_flags_for(environment),
-        environment.get(), nullptr, &startup_info, &process_information);
-    const DWORD error = ::GetLastError();
-    environment.reset();
-    if (!created) vantile::modules::throw_win32_error(static_cast<LONG>(error));
+    if (!::CreateProcessAsUserW(token.get(), nullptr, buffer.data(), nullptr, nullptr, FALSE,
+                                creation_flags_for(environment), environment.get(), nullptr,
+                                &startup_info, &process_information))
+      vantile::modules::throw_last_error();
   } else {
     vantile::win::UniqueEnvironmentBlock environment = user_environment(::GetCurrentProcessToken());
-    const BOOL created = ::CreateProcessW(
-        nullptr, buffer.data(), nullptr, nullptr, FALSE, creation_flags_for(environment),
-        environment.get(), nullptr, &startup_info, &process_information);
-    const DWORD error = ::GetLastError();
-    environment.reset();
-    if (!created)
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE,
+                          creation_flags_for(environment), environment.get(), nullptr,
+                          &startup_info, &process_information))
       throw CreateProcessAsUserError("Failed to create process as the current user: HRESULT: " +
-                                     std::to_string(error));
+                                     std::to_string(::GetLastError()));
   }
 
   vantile::win::UniqueHandle process(process_information.hProcess);

@@ -22,6 +22,14 @@ void refresh_store_updates() {
   cached_store_updates = std::move(updates);
 }
 
+// Only while store_updates_mutex is held. What both update requests start
+// with: a fetch when nothing was fetched yet (an empty list fetched earlier
+// is kept), then whether the cache holds at least one update.
+bool have_cached_updates_to_install() {
+  if (!cached_store_updates) refresh_store_updates();
+  return cached_store_updates.Size() > 0;
+}
+
 }  // namespace
 
 std::uint32_t get_and_cache_ms_store_updates() {
@@ -32,8 +40,7 @@ std::uint32_t get_and_cache_ms_store_updates() {
 
 void ms_store_silent_update() {
   std::lock_guard lock(store_updates_mutex);
-  if (!cached_store_updates) refresh_store_updates();
-  if (cached_store_updates.Size() == 0) return;
+  if (!have_cached_updates_to_install()) return;
   // Not awaited: the system carries the installation out on its own and its
   // outcome is not reported.
   StoreContext::GetDefault().TrySilentDownloadAndInstallStorePackageUpdatesAsync(cached_store_updates);
@@ -41,8 +48,7 @@ void ms_store_silent_update() {
 
 void ms_store_nonsilent_update(std::uint64_t window_handle) {
   std::lock_guard lock(store_updates_mutex);
-  if (!cached_store_updates) refresh_store_updates();
-  if (cached_store_updates.Size() == 0) return;
+  if (!have_cached_updates_to_install()) return;
   const StoreContext context = StoreContext::GetDefault();
   // The window owns the Store's consent prompt. Initialize's result is not
   // checked: the request goes out either way.

@@ -16,10 +16,7 @@ PyObject* frozen_lower_str(PyObject* text) {
   const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
   Py_UCS4* buffer = PyUnicode_AsUCS4Copy(text);
   if (!buffer) return nullptr;
-  for (Py_ssize_t i = 0; i < length; ++i) {
-    const char32_t lowered = lower_code_point(buffer[i]);
-    if (lowered != buffer[i]) buffer[i] = lowered;
-  }
+  for (Py_ssize_t i = 0; i < length; ++i) buffer[i] = lower_code_point(buffer[i]);
   PyObject* result = PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, buffer, length);
   PyMem_Free(buffer);
   return result;

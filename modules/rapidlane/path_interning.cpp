@@ -15,10 +15,6 @@ PyObject* interned_paths = nullptr;
 // lives on the stack), so lookups by probe pause while any of them exist.
 Py_ssize_t derived_nodes = 0;
 
-bool is_module_type(PyTypeObject* type) {
-  return type == &ServerPath_Type || type == &PosixPath_Type || type == &WinPath_Type;
-}
-
 std::uint32_t child_hash(std::uint32_t component_hash, std::uint32_t parent_hash) {
   constexpr std::uint32_t kMultiplier = 1000003;
   const std::uint32_t hash = component_hash ^ (parent_hash * kMultiplier);

@@ -70,6 +70,12 @@ inline bool is_path(PyObject* object) { return PyObject_TypeCheck(object, &Rapid
 // ServerPath cannot be subclassed, so the exact type test is the whole test.
 inline bool is_server_type(PyTypeObject* type) { return type == &ServerPath_Type; }
 
+// One of the three path types themselves, not a class the client derived
+// from them.
+inline bool is_module_type(PyTypeObject* type) {
+  return type == &ServerPath_Type || type == &PosixPath_Type || type == &WinPath_Type;
+}
+
 // A child of a root adds no separator when the root text already ends in one.
 inline bool root_ends_in_separator(PyTypeObject* type, std::uint32_t flags) {
   return is_server_type(type) || (flags & RLFLAG_ROOT_HAS_SLASH);

@@ -309,7 +309,7 @@ PyObject* path_vn_lower(PyObject* self, PyObject* /*unused*/) {
 PyObject* rapidlane_vn_lower(PyObject* /*module*/, PyObject* x) {
   if (x == Py_None || PyUnicode_Check(x)) return frozen_lower_str(x);
   PyTypeObject* type = Py_TYPE(x);
-  if (type == &ServerPath_Type || type == &PosixPath_Type || type == &WinPath_Type) return path_vn_lower(x, nullptr);
+  if (is_module_type(type)) return path_vn_lower(x, nullptr);
   if (is_path(x)) return PyObject_CallMethodNoArgs(x, cached.vn_lower_name);
   PyErr_Format(PyExc_TypeError, "expected unicode or LocalPath/ServerPath, but got %s", type->tp_name);
   return nullptr;
