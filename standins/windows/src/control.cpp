@@ -1,10 +1,9 @@
 #include "windows_standin/control.h"
 
-#include <cstdio>
-
 #include "async_completion.h"
 #include "handle_table.h"
 #include "resource_tracker.h"
+#include "wide_text.h"
 #include "world.h"
 
 using namespace windows_standin;
@@ -39,12 +38,6 @@ std::wstring joined_lines(const std::vector<std::wstring>& lines) {
 }
 
 RegistryView view_of(int view) { return view == 32 ? RegistryView::view32 : RegistryView::view64; }
-
-std::wstring hex(unsigned value) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"0x%X", value);
-  return text;
-}
 
 }  // namespace
 
@@ -179,7 +172,7 @@ const wchar_t* standin_registry_key_security(int view, const wchar_t* path) {
                                   (key->security.dacl_defaulted ? L" defaulted" : L"")};
   for (const AccessEntry& entry : key->security.entries)
     lines.push_back(std::wstring(entry.allow ? L"allow " : L"deny ") + entry.sid + L" " +
-                    hex(entry.mask) + L" " + hex(entry.flags));
+                    hex_text(entry.mask) + L" " + hex_text(entry.flags));
   return returned_text(joined_lines(lines));
 }
 

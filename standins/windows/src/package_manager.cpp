@@ -1,9 +1,9 @@
 // The package manager: queries, deployment requests and their results.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "async_completion.h"
+#include "wide_text.h"
 #include "winrt/Windows.Management.Deployment.h"
 #include "world.h"
 
@@ -41,11 +41,8 @@ std::wstring removal_options_text(RemovalOptions options) {
       return L"None";
     case RemovalOptions::RemoveForAllUsers:
       return L"RemoveForAllUsers";
-    default: {
-      wchar_t text[16];
-      std::swprintf(text, 16, L"0x%X", static_cast<unsigned>(options));
-      return text;
-    }
+    default:
+      return hex_text(static_cast<std::uint32_t>(options));
   }
 }
 

@@ -1,10 +1,9 @@
 // Registry keys (advapi32).
 
-#include <cstdio>
-
 #include "acl_object.h"
 #include "handle_table.h"
 #include "resource_tracker.h"
+#include "wide_text.h"
 #include "windows.h"
 #include "world.h"
 
@@ -13,12 +12,6 @@ using namespace windows_standin;
 namespace {
 
 constexpr DWORD kInvalidSecurityDescriptor = 1338;
-
-std::wstring hex(DWORD value) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"0x%X", value);
-  return text;
-}
 
 std::wstring join_path(const std::vector<std::wstring>& parts) {
   std::wstring path;
@@ -72,7 +65,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD options,
   LSTATUS status;
   const std::optional<KeySecurity> security = requested_security(attributes, &status);
   record_request(L"RegCreateKeyExW HKLM\\" + path + L" view=" +
-                 std::to_wstring(static_cast<int>(view)) + L" access=" + hex(access) +
+                 std::to_wstring(static_cast<int>(view)) + L" access=" + hex_text(access) +
                  L" options=" + std::to_wstring(options) +
                  (security ? L" with access list" : L""));
   if (auto fault = win32_status_fault(L"RegCreateKeyExW")) return static_cast<LSTATUS>(*fault);
