@@ -16,19 +16,9 @@ const wchar_t* returned_text(std::wstring text) {
   return buffer.c_str();
 }
 
+// Lists from tests separate their items with ";"; null is an empty list.
 std::vector<std::wstring> split_list(const wchar_t* text) {
-  std::vector<std::wstring> items;
-  std::wstring item;
-  for (const wchar_t* c = text ? text : L""; *c; ++c) {
-    if (*c == L';') {
-      if (!item.empty()) items.push_back(std::move(item));
-      item.clear();
-    } else {
-      item.push_back(*c);
-    }
-  }
-  if (!item.empty()) items.push_back(std::move(item));
-  return items;
+  return split_text(text ? text : L"", L';');
 }
 
 std::wstring joined_lines(const std::vector<std::wstring>& lines) {
@@ -88,9 +78,7 @@ const wchar_t* standin_packages() {
   std::lock_guard lock(world_mutex());
   std::vector<std::wstring> lines;
   for (const auto& record : world().packages) {
-    std::wstring users;
-    for (const std::wstring& user : record->users) users += (users.empty() ? L"" : L";") + user;
-    lines.push_back(record->full_name + L" " + users);
+    lines.push_back(record->full_name + L" " + join_text(record->users, L";"));
   }
   return returned_text(joined_lines(lines));
 }

@@ -13,12 +13,6 @@ namespace {
 
 constexpr DWORD kInvalidSecurityDescriptor = 1338;
 
-std::wstring join_path(const std::vector<std::wstring>& parts) {
-  std::wstring path;
-  for (const std::wstring& part : parts) path += (path.empty() ? L"" : L"\\") + part;
-  return path;
-}
-
 // The access list a creator passes in its security attributes; nullopt when
 // it passes none (the key then inherits from its parent).
 std::optional<KeySecurity> requested_security(const SECURITY_ATTRIBUTES* attributes, LSTATUS* status) {
@@ -60,7 +54,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD options,
   }
   for (std::wstring& part : split_key_path(sub_key)) parts.push_back(std::move(part));
   const ACCESS_MASK access = desired & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
-  const std::wstring path = join_path(parts);
+  const std::wstring path = join_text(parts, L"\\");
 
   LSTATUS status;
   const std::optional<KeySecurity> security = requested_security(attributes, &status);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "wide_text.h"
 #include "windows.h"
 #include "world.h"
 
@@ -53,18 +54,7 @@ RegistryKey* RegistryStore::find(RegistryView view, std::wstring_view path) {
 }
 
 std::vector<std::wstring> split_key_path(std::wstring_view path) {
-  std::vector<std::wstring> parts;
-  std::wstring part;
-  for (wchar_t c : path) {
-    if (c == L'\\') {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
-    } else {
-      part.push_back(c);
-    }
-  }
-  if (!part.empty()) parts.push_back(std::move(part));
-  return parts;
+  return split_text(path, L'\\');
 }
 
 std::wstring lower_case(std::wstring_view text) {
