@@ -60,7 +60,7 @@ BOOL OpenProcessToken(HANDLE process, DWORD desired_access, PHANDLE token) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    if (!(object->access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION))) {
+    if (!object->can_query()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
