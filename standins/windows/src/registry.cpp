@@ -11,8 +11,6 @@ using namespace windows_standin;
 
 namespace {
 
-constexpr DWORD kInvalidSecurityDescriptor = 1338;
-
 // The access list a creator passes in its security attributes; nullopt when
 // it passes none (the key then inherits from its parent).
 std::optional<KeySecurity> requested_security(const SECURITY_ATTRIBUTES* attributes, LSTATUS* status) {
@@ -20,14 +18,14 @@ std::optional<KeySecurity> requested_security(const SECURITY_ATTRIBUTES* attribu
   if (!attributes || !attributes->lpSecurityDescriptor) return std::nullopt;
   const auto* sd = static_cast<const SECURITY_DESCRIPTOR*>(attributes->lpSecurityDescriptor);
   if (sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
-    *status = kInvalidSecurityDescriptor;
+    *status = ERROR_INVALID_SECURITY_DESCR;
     return std::nullopt;
   }
   if (!(sd->Control & SE_DACL_PRESENT)) return std::nullopt;
   // An access list freed before the call, or none at all (which would open
   // the key to everyone), is refused here.
   if (!sd->Dacl || !resource_tracker().contains(sd->Dacl, ResourceKind::local_memory)) {
-    *status = kInvalidSecurityDescriptor;
+    *status = ERROR_INVALID_SECURITY_DESCR;
     return std::nullopt;
   }
   KeySecurity security;
