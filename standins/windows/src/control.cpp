@@ -42,7 +42,7 @@ void standin_set_caller(const wchar_t* user_sid, int administrator, std::uint32_
   // The caller's own process follows the caller.
   std::erase_if(w.processes, [&](const ProcessRecord& p) { return p.pid == w.caller.pid; });
   w.caller = Caller{user_sid, administrator != 0, session, pid};
-  w.processes.push_back({pid, session, L"\\Device\\HarddiskVolume3\\Python311\\python.exe", user_sid, L"", 0});
+  w.processes.push_back(caller_process(w.caller));
 }
 
 void standin_set_completion(int mode, std::uint32_t delay_ms) {

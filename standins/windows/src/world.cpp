@@ -24,8 +24,7 @@ World default_world() {
   w.processes = {
       {0, 0, L"", L"", L"", kDenyOpen},
       {4, 0, L"", std::wstring(kLocalSystemSid), L"", kDenyOpen},
-      {w.caller.pid, w.caller.session, L"\\Device\\HarddiskVolume3\\Python311\\python.exe",
-       w.caller.user_sid, L"", 0},
+      caller_process(w.caller),
   };
   w.registry.reset();
   return w;
@@ -117,6 +116,11 @@ std::vector<std::wstring> account_token_sids(const std::wstring& user_sid) {
   }
   if (user_sid == kLocalSystemSid) return {user_sid, std::wstring(kAdministratorsSid)};
   return {user_sid, std::wstring(kUsersSid)};
+}
+
+ProcessRecord caller_process(const Caller& caller) {
+  return {caller.pid, caller.session, L"\\Device\\HarddiskVolume3\\Python311\\python.exe",
+          caller.user_sid, L"", 0};
 }
 
 ProcessRecord* find_process(DWORD pid) {

@@ -130,5 +130,8 @@ std::vector<std::wstring> caller_token_sids();
 std::vector<std::wstring> account_token_sids(const std::wstring& user_sid);
 
 ProcessRecord* find_process(DWORD pid);
+// The record of the caller's own process: the interpreter, run by the
+// caller in the caller's session.
+ProcessRecord caller_process(const Caller& caller);
 
 }  // namespace windows_standin
