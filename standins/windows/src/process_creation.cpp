@@ -71,8 +71,7 @@ BOOL create_process(const NewProcess& request) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  const DWORD pid = w.next_pid;
-  w.next_pid += 4;
+  const DWORD pid = w.take_process_id();
   w.processes.push_back({pid, request.session, program, request.user_sid, L"", 0});
   PROCESS_INFORMATION& info = *request.process_information;
   info.hProcess = handle_table().insert(std::make_shared<ProcessObject>(pid, kProcessAllAccess));

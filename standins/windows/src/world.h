@@ -98,6 +98,14 @@ struct World {
   std::vector<std::wstring> requests;
   CompletionMode completion_mode = CompletionMode::on_worker;
   std::uint32_t completion_delay_ms = 0;
+
+  // The id of a process being started; ids go up in steps of four, as the
+  // system's do, which leaves pid + 1 free for its first thread.
+  DWORD take_process_id() {
+    const DWORD pid = next_pid;
+    next_pid += 4;
+    return pid;
+  }
 };
 
 // Guards the world. Held only for short steps: never while a Completed
