@@ -54,11 +54,8 @@ DeploymentOperation start_deployment(const std::wstring& method, const std::wstr
                                      const std::wstring& qualifier = {}) {
   const std::wstring point = L"PackageManager." + method;
   record_request(point + (arguments.empty() ? L"" : L" " + arguments));
-  if (!qualifier.empty()) fail_point(point + L"@" + qualifier);
-  fail_point(point);
-  std::optional<Fault> fault;
-  if (!qualifier.empty()) fault = take_operation_fault(point + L"@" + qualifier);
-  if (!fault) fault = take_operation_fault(point);
+  fail_point(point, qualifier);
+  const std::optional<Fault> fault = take_operation_fault(point, qualifier);
   return DeploymentOperation(start_operation<DeploymentResult>(point, fault, [&](const Fault* outcome) {
     return outcome ? DeploymentResult(outcome->code, outcome->text) : effect();
   }));

@@ -66,12 +66,28 @@ std::optional<Fault> take_fault(std::wstring_view point, bool operation) {
   return std::nullopt;
 }
 
+std::wstring package_point(std::wstring_view point, std::wstring_view package) {
+  return std::wstring(point) + L"@" + std::wstring(package);
+}
+
 }  // namespace
 
 std::optional<Fault> take_call_fault(std::wstring_view point) { return take_fault(point, false); }
 
 std::optional<Fault> take_operation_fault(std::wstring_view point) {
   return take_fault(point, true);
+}
+
+void fail_point(std::wstring_view point, std::wstring_view package) {
+  if (!package.empty()) fail_point(package_point(point, package));
+  fail_point(point);
+}
+
+std::optional<Fault> take_operation_fault(std::wstring_view point, std::wstring_view package) {
+  if (!package.empty()) {
+    if (auto fault = take_operation_fault(package_point(point, package))) return fault;
+  }
+  return take_operation_fault(point);
 }
 
 void throw_projection_error(HRESULT code, std::wstring message) {

@@ -122,6 +122,12 @@ void record_request(std::wstring text);
 std::optional<Fault> take_call_fault(std::wstring_view point);
 std::optional<Fault> take_operation_fault(std::wstring_view point);
 
+// A fault set for one package ("<point>@<package full name>") comes before
+// one set for the point as a whole; an empty package name means the latter
+// only.
+void fail_point(std::wstring_view point, std::wstring_view package);
+std::optional<Fault> take_operation_fault(std::wstring_view point, std::wstring_view package);
+
 // Throws as the projection does: std::bad_alloc for E_OUTOFMEMORY, otherwise
 // winrt::hresult_error.
 [[noreturn]] void throw_projection_error(HRESULT code, std::wstring message = {});
