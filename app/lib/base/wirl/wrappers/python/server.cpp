@@ -149,8 +149,9 @@ PyObject* complete_future(PyObject* completion, PyObject* future) {
 
 PyMethodDef complete_future_def = {"complete_future", complete_future, METH_O, nullptr};
 
-// Step 4 of the handler: call the handler and attach complete_future to its
-// future. A new reference, or null with an exception set.
+// Calls the interpreter handler with the call's path and request, and attaches
+// complete_future to the future it returns. A new reference, or null with an
+// exception set.
 PyObject* call_handler(PyObject* handler, PyObject* completion, const WirlBuffer* path,
                        const WirlBuffer* request) {
   PyRef path_text(path->len == 0
