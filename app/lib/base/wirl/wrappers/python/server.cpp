@@ -1,6 +1,5 @@
 #include "server.h"
 
-#include <string>
 #include <utility>
 
 #include "arguments.h"
@@ -25,14 +24,8 @@ UnaryCompletionObject* as_completion(PyObject* self) {
 // The `result` argument of success() and fail(): bytes, or None at the type
 // test. Borrowed, or null with an exception set.
 PyObject* completion_argument(const char* method, PyObject* args, PyObject* kwargs) {
-  static const char* keywords[] = {"result", nullptr};
-  std::string format = std::string("O:") + method;
-  PyObject* result;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), const_cast<char**>(keywords),
-                                   &result) ||
-      !check_argument(result, &PyBytes_Type, "result", true)) {
-    return nullptr;
-  }
+  PyObject* result = single_argument(method, "result", args, kwargs);
+  if (result == nullptr || !check_argument(result, &PyBytes_Type, "result", true)) return nullptr;
   return result;
 }
 
@@ -204,13 +197,8 @@ PyObject* server_consume_raw_ptr(PyObject* self, PyObject*) {
 }
 
 PyObject* server_register_unary(PyObject* self, PyObject* args, PyObject* kwargs) {
-  static const char* keywords[] = {"handler_fn", nullptr};
-  PyObject* handler;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:register_unary",
-                                   const_cast<char**>(keywords), &handler) ||
-      !require_handle(as_server(self)->ptr, kNoServer)) {
-    return nullptr;
-  }
+  PyObject* handler = single_argument("register_unary", "handler_fn", args, kwargs);
+  if (handler == nullptr || !require_handle(as_server(self)->ptr, kNoServer)) return nullptr;
   WirlHandlerBinding binding = binding_for(handler);
   binding.callback.unary = unary_handler;
   wirl_server_register_unary_handler(as_server(self)->ptr, &binding);
