@@ -254,11 +254,12 @@ PyType_Spec server_type_definition = {"wirl.Server", sizeof(ServerObject), 0,
 // ---- dfc_transport_pair ----
 
 PyObject* dfc_transport_pair(PyObject*, PyObject*) {
-  DfcWirlChannel* channel = dfc_wirl_channel_new();  // never freed: the library's
+  // The library frees the channel with the second of its two ends.
+  DfcWirlChannel* channel = dfc_wirl_channel_new();
   PyTypeObject* client_type = types().client;
   PyRef client(client_type->tp_alloc(client_type, 0));
   if (!client) return nullptr;
-  reinterpret_cast<ClientObject*>(client.get())->ptr =
+  as_handle_object<WirlClient>(client.get())->ptr =
       wirl_client_new(wirl_transport_type_dfc(), channel, 0);
   PyTypeObject* server_type = types().server;
   PyRef server(server_type->tp_alloc(server_type, 0));
