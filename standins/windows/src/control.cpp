@@ -141,13 +141,9 @@ int standin_registry_create_key(int view, const wchar_t* path) {
   std::lock_guard lock(world_mutex());
   RegistryKey* key = &world().registry.root(view_of(view));
   for (const std::wstring& part : split_key_path(path)) {
-    auto& child = key->subkeys[lower_case(part)];
-    if (!child) {
-      child = std::make_unique<RegistryKey>();
-      child->name = part;
-      child->security = inherited_security(key->security);
-    }
-    key = child.get();
+    RegistryKey* child = key->find_subkey(part);
+    if (!child) child = &key->add_subkey(part, inherited_security(key->security));
+    key = child;
   }
   return 1;
 }

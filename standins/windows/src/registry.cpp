@@ -70,16 +70,14 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD options,
   bool created = false;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
-    auto it = current->subkeys.find(lower_case(parts[i]));
-    if (it == current->subkeys.end()) {
+    RegistryKey* child = current->find_subkey(parts[i]);
+    if (!child) {
       if (!(granted_access(current->security, sids) & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-      auto child = std::make_unique<RegistryKey>();
-      child->name = parts[i];
-      child->security = (last && security) ? *security : inherited_security(current->security);
-      it = current->subkeys.emplace(lower_case(parts[i]), std::move(child)).first;
+      child = &current->add_subkey(
+          parts[i], (last && security) ? *security : inherited_security(current->security));
       created = last;
     }
-    current = it->second.get();
+    current = child;
   }
   // The creator of a key gets the access it asked for; opening an existing
   // key is checked against the key's own list.
