@@ -2,6 +2,7 @@
 
 #include "vantile_wirl.h"
 
+#include "buffer.h"
 #include "channel.h"
 #include "client_end.h"
 #include "counters.h"
@@ -171,11 +172,8 @@ void wirl_server_serve(WirlServer* server) {
 
 void wirl_server_unary_handle_success(WirlUnaryHandle* unary_handle, const WirlBuffer* result) {
   if (unary_handle == nullptr) return;
-  std::string bytes;
-  if (result != nullptr && result->data != nullptr) {
-    bytes.assign(reinterpret_cast<const char*>(result->data), result->len);
-  }
-  answer(unary_handle, vantile_wirl::Answer{std::move(bytes)});
+  answer(unary_handle,
+         vantile_wirl::Answer{result ? vantile_wirl::bytes_of(*result) : std::string()});
 }
 
 void wirl_server_unary_handle_fail(WirlUnaryHandle* unary_handle, const WirlErrorInfo* error) {

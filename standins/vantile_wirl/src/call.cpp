@@ -1,14 +1,10 @@
 #include "call.h"
 
+#include "buffer.h"
 #include "counters.h"
 
 namespace vantile_wirl {
 namespace {
-
-std::string copy_buffer(const WirlBuffer& buffer) {
-  if (buffer.data == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(buffer.data), buffer.len);
-}
 
 std::atomic<uint64_t> next_call_id{1};
 
@@ -18,8 +14,8 @@ Call::Call(Kind kind, const WirlBuffer& path, const WirlBuffer& request,
            std::shared_ptr<ClientEnd> client)
     : kind(kind),
       id(next_call_id.fetch_add(1)),
-      path(copy_buffer(path)),
-      request(copy_buffer(request)),
+      path(bytes_of(path)),
+      request(bytes_of(request)),
       client(std::move(client)) {
   counters().calls.fetch_add(1);
 }

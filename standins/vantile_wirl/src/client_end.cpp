@@ -1,5 +1,6 @@
 #include "client_end.h"
 
+#include "buffer.h"
 #include "stream_registry.h"
 
 namespace vantile_wirl {
@@ -52,7 +53,7 @@ bool ClientEnd::send_items(const std::shared_ptr<Call>& call, std::string item,
 
 void ClientEnd::deliver_items(const std::shared_ptr<Call>& call, const std::string& item,
                               uint64_t count) {
-  WirlBuffer buffer{reinterpret_cast<const uint8_t*>(item.data()), item.size()};
+  const WirlBuffer buffer = buffer_of(item);
   for (uint64_t i = 0; i < count; ++i) {
     if (call->terminal_delivered || call->abandoned) return;
     call->stream.on_item(call->stream.context, &buffer);
@@ -64,8 +65,7 @@ void ClientEnd::deliver_terminal(const std::shared_ptr<Call>& call, const Outcom
   if (call->kind == Call::Kind::unary) {
     const auto& cb = call->unary;
     if (const auto* answer = std::get_if<Answer>(&outcome)) {
-      WirlBuffer buffer{reinterpret_cast<const uint8_t*>(answer->bytes.data()),
-                        answer->bytes.size()};
+      const WirlBuffer buffer = buffer_of(answer->bytes);
       cb.on_done(cb.context, &buffer);
     } else if (const auto* error = std::get_if<ErrorCopy>(&outcome)) {
       WirlErrorInfo info = error->view();

@@ -1,5 +1,6 @@
 #include "server_end.h"
 
+#include "buffer.h"
 #include "client_end.h"
 
 namespace vantile_wirl {
@@ -50,9 +51,8 @@ void ServerEnd::dispatch(const std::shared_ptr<Call>& call) {
     return;
   }
   auto* unary_handle = new WirlUnaryHandle{call, weak_from_this()};
-  WirlBuffer path{reinterpret_cast<const uint8_t*>(call->path.data()), call->path.size()};
-  WirlBuffer request{reinterpret_cast<const uint8_t*>(call->request.data()),
-                     call->request.size()};
+  const WirlBuffer path = buffer_of(call->path);
+  const WirlBuffer request = buffer_of(call->request);
   handler->unary()(handler->context(), &path, &request, unary_handle);
   // `handler` goes here, with no lock held: it may be the binding's last owner.
 }

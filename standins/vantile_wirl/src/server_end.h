@@ -1,8 +1,8 @@
 #pragma once
 
 // The server end of a channel: takes the client's unary calls, holds them
-// until serve(), then hands each to the registered handler on one of its two
-// threads. A call stays "in flight" until its unary handle is answered; a
+// until serve(), then hands each to the registered handler on its handler
+// thread. A call stays "in flight" until its unary handle is answered; a
 // closing server cancels every call still in flight.
 
 #include <memory>

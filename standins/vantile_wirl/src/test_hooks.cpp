@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "buffer.h"
 #include "client_end.h"
 #include "counters.h"
 #include "quick_answer.h"
@@ -34,8 +35,7 @@ int32_t wirl_test_stream_items(uint64_t stream, const uint8_t* data, uint64_t le
                                uint64_t count) {
   auto call = StreamRegistry::instance().find_stream(stream);
   if (!call) return -1;
-  std::string item;
-  if (data != nullptr) item.assign(reinterpret_cast<const char*>(data), len);
+  std::string item = vantile_wirl::bytes_of(WirlBuffer{data, len});
   return call->client->send_items(call, std::move(item), count) ? 0 : -1;
 }
 

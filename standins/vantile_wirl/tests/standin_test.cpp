@@ -53,15 +53,17 @@ std::string selected(const char* text, int64_t len) {
   return len > 0 ? std::string(text, static_cast<size_t>(len)) : std::string();
 }
 
+// "error:<domain>:<code>:<desc>", the texts cut by the length rule.
+std::string error_terminal(const WirlErrorInfo* e) {
+  return "error:" + selected(e->domain, e->domain_len) + ":" + std::to_string(e->code) + ":" +
+         selected(e->desc, e->desc_len);
+}
+
 WirlUnaryCallbacks unary_callbacks(Request& request) {
   return WirlUnaryCallbacks{
       &request,
       [](void* c, const WirlBuffer* b) { static_cast<Request*>(c)->record("done:" + text(b)); },
-      [](void* c, const WirlErrorInfo* e) {
-        static_cast<Request*>(c)->record("error:" + selected(e->domain, e->domain_len) + ":" +
-                                         std::to_string(e->code) + ":" +
-                                         selected(e->desc, e->desc_len));
-      },
+      [](void* c, const WirlErrorInfo* e) { static_cast<Request*>(c)->record(error_terminal(e)); },
       [](void* c) { static_cast<Request*>(c)->record("cancel"); }};
 }
 
@@ -73,11 +75,7 @@ WirlStreamCallbacks stream_callbacks(Request& request) {
         std::lock_guard lock(r->mutex);
         r->items.push_back(text(b));
       },
-      [](void* c, const WirlErrorInfo* e) {
-        static_cast<Request*>(c)->record("error:" + selected(e->domain, e->domain_len) + ":" +
-                                         std::to_string(e->code) + ":" +
-                                         selected(e->desc, e->desc_len));
-      },
+      [](void* c, const WirlErrorInfo* e) { static_cast<Request*>(c)->record(error_terminal(e)); },
       [](void* c) { static_cast<Request*>(c)->record("end"); },
       [](void* c) { static_cast<Request*>(c)->record("cancel"); }};
 }

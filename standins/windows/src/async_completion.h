@@ -4,9 +4,12 @@
 // returns it, or on the stand-in's completion thread after a delay, as the
 // test chose (CompletionMode).
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "winrt/base.h"
+#include "world.h"
 
 namespace windows_standin {
 
@@ -16,15 +19,6 @@ void start_completion(std::shared_ptr<AsyncState> state,
 // Returns once every completion started so far has run, its handler
 // included.
 void wait_for_completions();
-
-}  // namespace windows_standin
-
-#include <functional>
-#include <string>
-
-#include "world.h"
-
-namespace windows_standin {
 
 // Starts an operation named after its call. It completes with status Error
 // or Canceled when the fault a test set for the call says so; otherwise with

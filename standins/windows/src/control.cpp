@@ -1,10 +1,9 @@
 #include "windows_standin/control.h"
 
-#include <cstdio>
-
 #include "async_completion.h"
 #include "handle_table.h"
 #include "resource_tracker.h"
+#include "wide_text.h"
 #include "world.h"
 
 using namespace windows_standin;
@@ -17,19 +16,9 @@ const wchar_t* returned_text(std::wstring text) {
   return buffer.c_str();
 }
 
+// Lists from tests separate their items with ";"; null is an empty list.
 std::vector<std::wstring> split_list(const wchar_t* text) {
-  std::vector<std::wstring> items;
-  std::wstring item;
-  for (const wchar_t* c = text ? text : L""; *c; ++c) {
-    if (*c == L';') {
-      if (!item.empty()) items.push_back(std::move(item));
-      item.clear();
-    } else {
-      item.push_back(*c);
-    }
-  }
-  if (!item.empty()) items.push_back(std::move(item));
-  return items;
+  return split_text(text ? text : L"", L';');
 }
 
 std::wstring joined_lines(const std::vector<std::wstring>& lines) {
@@ -39,12 +28,6 @@ std::wstring joined_lines(const std::vector<std::wstring>& lines) {
 }
 
 RegistryView view_of(int view) { return view == 32 ? RegistryView::view32 : RegistryView::view64; }
-
-std::wstring hex(unsigned value) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"0x%X", value);
-  return text;
-}
 
 }  // namespace
 
@@ -59,7 +42,7 @@ void standin_set_caller(const wchar_t* user_sid, int administrator, std::uint32_
   // The caller's own process follows the caller.
   std::erase_if(w.processes, [&](const ProcessRecord& p) { return p.pid == w.caller.pid; });
   w.caller = Caller{user_sid, administrator != 0, session, pid};
-  w.processes.push_back({pid, session, L"\\Device\\HarddiskVolume3\\Python311\\python.exe", user_sid, L"", 0});
+  w.processes.push_back(caller_process(w.caller));
 }
 
 void standin_set_completion(int mode, std::uint32_t delay_ms) {
@@ -95,9 +78,7 @@ const wchar_t* standin_packages() {
   std::lock_guard lock(world_mutex());
   std::vector<std::wstring> lines;
   for (const auto& record : world().packages) {
-    std::wstring users;
-    for (const std::wstring& user : record->users) users += (users.empty() ? L"" : L";") + user;
-    lines.push_back(record->full_name + L" " + users);
+    lines.push_back(record->full_name + L" " + join_text(record->users, L";"));
   }
   return returned_text(joined_lines(lines));
 }
@@ -160,13 +141,9 @@ int standin_registry_create_key(int view, const wchar_t* path) {
   std::lock_guard lock(world_mutex());
   RegistryKey* key = &world().registry.root(view_of(view));
   for (const std::wstring& part : split_key_path(path)) {
-    auto& child = key->subkeys[lower_case(part)];
-    if (!child) {
-      child = std::make_unique<RegistryKey>();
-      child->name = part;
-      child->security = inherited_security(key->security);
-    }
-    key = child.get();
+    RegistryKey* child = key->find_subkey(part);
+    if (!child) child = &key->add_subkey(part, inherited_security(key->security));
+    key = child;
   }
   return 1;
 }
@@ -179,7 +156,7 @@ const wchar_t* standin_registry_key_security(int view, const wchar_t* path) {
                                   (key->security.dacl_defaulted ? L" defaulted" : L"")};
   for (const AccessEntry& entry : key->security.entries)
     lines.push_back(std::wstring(entry.allow ? L"allow " : L"deny ") + entry.sid + L" " +
-                    hex(entry.mask) + L" " + hex(entry.flags));
+                    hex_text(entry.mask) + L" " + hex_text(entry.flags));
   return returned_text(joined_lines(lines));
 }
 

@@ -38,6 +38,10 @@ struct EventObject : KernelObject {
 struct ProcessObject : KernelObject {
   ProcessObject(DWORD pid, DWORD access) : KernelObject(ObjectKind::process), pid(pid), access(access) {}
   std::wstring describe() const override { return L"process " + std::to_wstring(pid); }
+  // Opened with a right that lets its token, image name or package be read.
+  bool can_query() const {
+    return access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION);
+  }
   const DWORD pid;
   const DWORD access;
 };

@@ -1,9 +1,9 @@
 // The package manager: queries, deployment requests and their results.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "async_completion.h"
+#include "wide_text.h"
 #include "winrt/Windows.Management.Deployment.h"
 #include "world.h"
 
@@ -41,11 +41,8 @@ std::wstring removal_options_text(RemovalOptions options) {
       return L"None";
     case RemovalOptions::RemoveForAllUsers:
       return L"RemoveForAllUsers";
-    default: {
-      wchar_t text[16];
-      std::swprintf(text, 16, L"0x%X", static_cast<unsigned>(options));
-      return text;
-    }
+    default:
+      return hex_text(static_cast<std::uint32_t>(options));
   }
 }
 
@@ -57,11 +54,8 @@ DeploymentOperation start_deployment(const std::wstring& method, const std::wstr
                                      const std::wstring& qualifier = {}) {
   const std::wstring point = L"PackageManager." + method;
   record_request(point + (arguments.empty() ? L"" : L" " + arguments));
-  if (!qualifier.empty()) fail_point(point + L"@" + qualifier);
-  fail_point(point);
-  std::optional<Fault> fault;
-  if (!qualifier.empty()) fault = take_operation_fault(point + L"@" + qualifier);
-  if (!fault) fault = take_operation_fault(point);
+  fail_point(point, qualifier);
+  const std::optional<Fault> fault = take_operation_fault(point, qualifier);
   return DeploymentOperation(start_operation<DeploymentResult>(point, fault, [&](const Fault* outcome) {
     return outcome ? DeploymentResult(outcome->code, outcome->text) : effect();
   }));

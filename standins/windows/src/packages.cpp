@@ -11,9 +11,7 @@ namespace {
 
 // A property read that a test made fail, for this package or for all.
 void package_fail_point(const PackageRecord& record, const wchar_t* property) {
-  const std::wstring point = std::wstring(L"Package.") + property;
-  fail_point(point + L"@" + record.full_name);
-  fail_point(point);
+  fail_point(std::wstring(L"Package.") + property, record.full_name);
 }
 
 }  // namespace

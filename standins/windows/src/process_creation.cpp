@@ -1,10 +1,9 @@
 // Starting processes, as the caller or with a user's token.
 
-#include <cstdio>
-
 #include "handle_table.h"
 #include "resource_tracker.h"
 #include "tokens.h"
+#include "wide_text.h"
 #include "windows.h"
 #include "world.h"
 
@@ -54,10 +53,8 @@ BOOL create_process(const NewProcess& request) {
     }
     environment = resource_tracker().description(request.environment);
   }
-  wchar_t flags[16];
-  std::swprintf(flags, 16, L"0x%X", request.creation_flags);
   std::wstring text = std::wstring(request.api) + L" user=" + request.user_sid + L" session=" +
-                      std::to_wstring(request.session) + L" flags=" + flags +
+                      std::to_wstring(request.session) + L" flags=" + hex_text(request.creation_flags) +
                       L" environment=" + environment;
   if (request.application_name) text += L" application=" + std::wstring(request.application_name);
   if (request.inherit_handles) text += L" inherit_handles";
@@ -74,8 +71,7 @@ BOOL create_process(const NewProcess& request) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  const DWORD pid = w.next_pid;
-  w.next_pid += 4;
+  const DWORD pid = w.take_process_id();
   w.processes.push_back({pid, request.session, program, request.user_sid, L"", 0});
   PROCESS_INFORMATION& info = *request.process_information;
   info.hProcess = handle_table().insert(std::make_shared<ProcessObject>(pid, kProcessAllAccess));

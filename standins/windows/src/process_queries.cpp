@@ -11,14 +11,6 @@
 
 using namespace windows_standin;
 
-namespace {
-
-bool can_query(const ProcessObject& process) {
-  return process.access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION);
-}
-
-}  // namespace
-
 extern "C" {
 
 BOOL K32EnumProcesses(DWORD* process_ids, DWORD size, DWORD* bytes_returned) {
@@ -39,7 +31,7 @@ DWORD K32GetProcessImageFileNameW(HANDLE handle, LPWSTR image_file_name, DWORD s
   }
   std::lock_guard lock(world_mutex());
   const ProcessRecord* process = find_process(object->pid);
-  if (!can_query(*object) || !process || (process->flags & kNoImageName)) {
+  if (!object->can_query() || !process || (process->flags & kNoImageName)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
@@ -57,7 +49,7 @@ LONG GetPackageFullName(HANDLE handle, UINT32* length, PWSTR full_name) {
   if (auto status = win32_status_fault(L"GetPackageFullName")) return static_cast<LONG>(*status);
   std::lock_guard lock(world_mutex());
   const ProcessRecord* process = find_process(object->pid);
-  if (!can_query(*object) || !process) return ERROR_ACCESS_DENIED;
+  if (!object->can_query() || !process) return ERROR_ACCESS_DENIED;
   if (process->package_full_name.empty()) return APPMODEL_ERROR_NO_PACKAGE;
   const auto needed = static_cast<UINT32>(process->package_full_name.size() + 1);
   if (*length < needed || !full_name) {

@@ -78,8 +78,7 @@ class ApplicationActivationManager final : public IApplicationActivationManager 
     std::lock_guard lock(world_mutex());
     World& w = world();
     if (!w.applications.contains(app_user_model_id)) return kNotFound;
-    const DWORD pid = w.next_pid;
-    w.next_pid += 4;
+    const DWORD pid = w.take_process_id();
     w.processes.push_back({pid, w.caller.session, app_user_model_id, w.caller.user_sid,
                            app_user_model_id, 0});
     *process_id = pid;

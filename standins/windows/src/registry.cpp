@@ -1,30 +1,15 @@
 // Registry keys (advapi32).
 
-#include <cstdio>
-
 #include "acl_object.h"
 #include "handle_table.h"
 #include "resource_tracker.h"
+#include "wide_text.h"
 #include "windows.h"
 #include "world.h"
 
 using namespace windows_standin;
 
 namespace {
-
-constexpr DWORD kInvalidSecurityDescriptor = 1338;
-
-std::wstring hex(DWORD value) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"0x%X", value);
-  return text;
-}
-
-std::wstring join_path(const std::vector<std::wstring>& parts) {
-  std::wstring path;
-  for (const std::wstring& part : parts) path += (path.empty() ? L"" : L"\\") + part;
-  return path;
-}
 
 // The access list a creator passes in its security attributes; nullopt when
 // it passes none (the key then inherits from its parent).
@@ -33,14 +18,14 @@ std::optional<KeySecurity> requested_security(const SECURITY_ATTRIBUTES* attribu
   if (!attributes || !attributes->lpSecurityDescriptor) return std::nullopt;
   const auto* sd = static_cast<const SECURITY_DESCRIPTOR*>(attributes->lpSecurityDescriptor);
   if (sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
-    *status = kInvalidSecurityDescriptor;
+    *status = ERROR_INVALID_SECURITY_DESCR;
     return std::nullopt;
   }
   if (!(sd->Control & SE_DACL_PRESENT)) return std::nullopt;
   // An access list freed before the call, or none at all (which would open
   // the key to everyone), is refused here.
   if (!sd->Dacl || !resource_tracker().contains(sd->Dacl, ResourceKind::local_memory)) {
-    *status = kInvalidSecurityDescriptor;
+    *status = ERROR_INVALID_SECURITY_DESCR;
     return std::nullopt;
   }
   KeySecurity security;
@@ -67,12 +52,12 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD options,
   }
   for (std::wstring& part : split_key_path(sub_key)) parts.push_back(std::move(part));
   const ACCESS_MASK access = desired & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
-  const std::wstring path = join_path(parts);
+  const std::wstring path = join_text(parts, L"\\");
 
   LSTATUS status;
   const std::optional<KeySecurity> security = requested_security(attributes, &status);
   record_request(L"RegCreateKeyExW HKLM\\" + path + L" view=" +
-                 std::to_wstring(static_cast<int>(view)) + L" access=" + hex(access) +
+                 std::to_wstring(static_cast<int>(view)) + L" access=" + hex_text(access) +
                  L" options=" + std::to_wstring(options) +
                  (security ? L" with access list" : L""));
   if (auto fault = win32_status_fault(L"RegCreateKeyExW")) return static_cast<LSTATUS>(*fault);
@@ -85,16 +70,14 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD options,
   bool created = false;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
-    auto it = current->subkeys.find(lower_case(parts[i]));
-    if (it == current->subkeys.end()) {
+    RegistryKey* child = current->find_subkey(parts[i]);
+    if (!child) {
       if (!(granted_access(current->security, sids) & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-      auto child = std::make_unique<RegistryKey>();
-      child->name = parts[i];
-      child->security = (last && security) ? *security : inherited_security(current->security);
-      it = current->subkeys.emplace(lower_case(parts[i]), std::move(child)).first;
+      child = &current->add_subkey(
+          parts[i], (last && security) ? *security : inherited_security(current->security));
       created = last;
     }
-    current = it->second.get();
+    current = child;
   }
   // The creator of a key gets the access it asked for; opening an existing
   // key is checked against the key's own list.

@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "wide_text.h"
 #include "windows.h"
 #include "world.h"
 
 namespace windows_standin {
 
 namespace {
+
+std::wstring lower_case(std::wstring_view text) {
+  std::wstring lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+  return lower;
+}
 
 KeySecurity machine_default_security() {
   KeySecurity security;
@@ -25,13 +33,24 @@ void reset_view(RegistryKey& root) {
   root = RegistryKey{};
   root.name = L"HKEY_LOCAL_MACHINE";
   root.security = machine_default_security();
-  auto software = std::make_unique<RegistryKey>();
-  software->name = L"SOFTWARE";
-  software->security = inherited_security(root.security);
-  root.subkeys.emplace(L"software", std::move(software));
+  root.add_subkey(L"SOFTWARE", inherited_security(root.security));
 }
 
 }  // namespace
+
+RegistryKey* RegistryKey::find_subkey(std::wstring_view subkey_name) {
+  auto it = subkeys.find(lower_case(subkey_name));
+  return it == subkeys.end() ? nullptr : it->second.get();
+}
+
+RegistryKey& RegistryKey::add_subkey(std::wstring subkey_name, KeySecurity subkey_security) {
+  auto subkey = std::make_unique<RegistryKey>();
+  subkey->name = std::move(subkey_name);
+  subkey->security = std::move(subkey_security);
+  RegistryKey& added = *subkey;
+  subkeys.emplace(lower_case(added.name), std::move(subkey));
+  return added;
+}
 
 void RegistryStore::reset() {
   reset_view(root64_);
@@ -45,33 +64,14 @@ RegistryKey& RegistryStore::root(RegistryView view) {
 RegistryKey* RegistryStore::find(RegistryView view, std::wstring_view path) {
   RegistryKey* key = &root(view);
   for (const std::wstring& part : split_key_path(path)) {
-    auto it = key->subkeys.find(lower_case(part));
-    if (it == key->subkeys.end()) return nullptr;
-    key = it->second.get();
+    key = key->find_subkey(part);
+    if (!key) return nullptr;
   }
   return key;
 }
 
 std::vector<std::wstring> split_key_path(std::wstring_view path) {
-  std::vector<std::wstring> parts;
-  std::wstring part;
-  for (wchar_t c : path) {
-    if (c == L'\\') {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
-    } else {
-      part.push_back(c);
-    }
-  }
-  if (!part.empty()) parts.push_back(std::move(part));
-  return parts;
-}
-
-std::wstring lower_case(std::wstring_view text) {
-  std::wstring lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-  return lower;
+  return split_text(path, L'\\');
 }
 
 ACCESS_MASK granted_access(const KeySecurity& security, const std::vector<std::wstring>& sids) {

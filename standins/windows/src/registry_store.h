@@ -31,6 +31,12 @@ struct KeySecurity {
 };
 
 struct RegistryKey {
+  // Key names are compared regardless of case; a key keeps the case it was
+  // created with.
+  RegistryKey* find_subkey(std::wstring_view subkey_name);
+  // The caller has made sure there is no subkey of that name yet.
+  RegistryKey& add_subkey(std::wstring subkey_name, KeySecurity subkey_security);
+
   std::wstring name;
   KeySecurity security;
   std::map<std::wstring, std::unique_ptr<RegistryKey>> subkeys;  // by lower-case name
@@ -50,7 +56,6 @@ class RegistryStore {
 };
 
 std::vector<std::wstring> split_key_path(std::wstring_view path);
-std::wstring lower_case(std::wstring_view text);
 
 // The rights the access list grants a token holding these SIDs.
 ACCESS_MASK granted_access(const KeySecurity& security, const std::vector<std::wstring>& sids);

@@ -14,9 +14,6 @@ using namespace windows_standin;
 
 namespace {
 
-constexpr DWORD kUnknownRevision = 1305;
-constexpr DWORD kInvalidSecurityDescriptor = 1338;
-
 std::wstring well_known_sid_text(WELL_KNOWN_SID_TYPE type) {
   switch (type) {
     case WinLocalSystemSid:
@@ -106,7 +103,7 @@ DWORD SetEntriesInAclW(ULONG count, PEXPLICIT_ACCESS_W entries, PACL old_acl, PA
 BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision) {
   if (win32_call_fails(L"InitializeSecurityDescriptor")) return FALSE;
   if (revision != SECURITY_DESCRIPTOR_REVISION) {
-    SetLastError(kUnknownRevision);
+    SetLastError(ERROR_UNKNOWN_REVISION);
     return FALSE;
   }
   auto* sd = static_cast<SECURITY_DESCRIPTOR*>(descriptor);
@@ -120,7 +117,7 @@ BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, BOOL dacl_presen
   if (win32_call_fails(L"SetSecurityDescriptorDacl")) return FALSE;
   auto* sd = static_cast<SECURITY_DESCRIPTOR*>(descriptor);
   if (!sd || sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
-    SetLastError(kInvalidSecurityDescriptor);
+    SetLastError(ERROR_INVALID_SECURITY_DESCR);
     return FALSE;
   }
   sd->Control &= static_cast<WORD>(~(SE_DACL_PRESENT | SE_DACL_DEFAULTED));

@@ -1,9 +1,8 @@
 // The Store context and its package updates.
 
-#include <cstdio>
-
 #include "async_completion.h"
 #include "shobjidl.h"
+#include "wide_text.h"
 #include "winrt/Windows.Services.Store.h"
 #include "world.h"
 
@@ -34,9 +33,8 @@ StorePackageUpdateOperation start_update_request(
 class WindowInitializer final : public IInitializeWithWindow {
  public:
   HRESULT Initialize(HWND owner) override {
-    wchar_t text[32];
-    std::swprintf(text, 32, L"0x%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(owner)));
-    record_request(std::wstring(L"IInitializeWithWindow.Initialize window=") + text);
+    record_request(L"IInitializeWithWindow.Initialize window=" +
+                   hex_text(reinterpret_cast<std::uintptr_t>(owner)));
     if (auto fault = take_call_fault(L"IInitializeWithWindow.Initialize")) return fault->code;
     return S_OK;
   }

@@ -19,9 +19,11 @@ std::shared_ptr<TokenObject> caller_token() {
                                        TOKEN_QUERY);
 }
 
-// The token behind a handle, the current-process token pseudo-handle
-// included; null (with the last error set) when there is none.
-std::shared_ptr<TokenObject> resolve_token(HANDLE handle, DWORD needed_access) {
+}  // namespace
+
+namespace windows_standin {
+
+std::shared_ptr<TokenObject> token_for_use(HANDLE handle, DWORD needed_access) {
   if (handle == current_process_token_pseudo_handle()) {
     if (needed_access & ~TOKEN_QUERY) {
       SetLastError(ERROR_ACCESS_DENIED);
@@ -41,14 +43,6 @@ std::shared_ptr<TokenObject> resolve_token(HANDLE handle, DWORD needed_access) {
   return token;
 }
 
-}  // namespace
-
-namespace windows_standin {
-
-std::shared_ptr<TokenObject> token_for_use(HANDLE handle, DWORD needed_access) {
-  return resolve_token(handle, needed_access);
-}
-
 }  // namespace windows_standin
 
 extern "C" {
@@ -66,7 +60,7 @@ BOOL OpenProcessToken(HANDLE process, DWORD desired_access, PHANDLE token) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    if (!(object->access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION))) {
+    if (!object->can_query()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
@@ -86,7 +80,7 @@ BOOL OpenProcessToken(HANDLE process, DWORD desired_access, PHANDLE token) {
 BOOL GetTokenInformation(HANDLE handle, TOKEN_INFORMATION_CLASS information_class,
                          LPVOID information, DWORD length, PDWORD return_length) {
   if (win32_call_fails(L"GetTokenInformation")) return FALSE;
-  auto token = resolve_token(handle, TOKEN_QUERY);
+  auto token = token_for_use(handle, TOKEN_QUERY);
   if (!token) return FALSE;
   if (information_class != TokenUser || !return_length) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -114,7 +108,7 @@ BOOL DuplicateTokenEx(HANDLE existing_token, DWORD desired_access, LPSECURITY_AT
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  auto token = resolve_token(existing_token, TOKEN_DUPLICATE);
+  auto token = token_for_use(existing_token, TOKEN_DUPLICATE);
   if (!token) return FALSE;
   *new_token = handle_table().insert(
       std::make_shared<TokenObject>(token->user_sid, token->session, token_type, desired_access));

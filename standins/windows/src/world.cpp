@@ -24,8 +24,7 @@ World default_world() {
   w.processes = {
       {0, 0, L"", L"", L"", kDenyOpen},
       {4, 0, L"", std::wstring(kLocalSystemSid), L"", kDenyOpen},
-      {w.caller.pid, w.caller.session, L"\\Device\\HarddiskVolume3\\Python311\\python.exe",
-       w.caller.user_sid, L"", 0},
+      caller_process(w.caller),
   };
   w.registry.reset();
   return w;
@@ -67,12 +66,28 @@ std::optional<Fault> take_fault(std::wstring_view point, bool operation) {
   return std::nullopt;
 }
 
+std::wstring package_point(std::wstring_view point, std::wstring_view package) {
+  return std::wstring(point) + L"@" + std::wstring(package);
+}
+
 }  // namespace
 
 std::optional<Fault> take_call_fault(std::wstring_view point) { return take_fault(point, false); }
 
 std::optional<Fault> take_operation_fault(std::wstring_view point) {
   return take_fault(point, true);
+}
+
+void fail_point(std::wstring_view point, std::wstring_view package) {
+  if (!package.empty()) fail_point(package_point(point, package));
+  fail_point(point);
+}
+
+std::optional<Fault> take_operation_fault(std::wstring_view point, std::wstring_view package) {
+  if (!package.empty()) {
+    if (auto fault = take_operation_fault(package_point(point, package))) return fault;
+  }
+  return take_operation_fault(point);
 }
 
 void throw_projection_error(HRESULT code, std::wstring message) {
@@ -117,6 +132,11 @@ std::vector<std::wstring> account_token_sids(const std::wstring& user_sid) {
   }
   if (user_sid == kLocalSystemSid) return {user_sid, std::wstring(kAdministratorsSid)};
   return {user_sid, std::wstring(kUsersSid)};
+}
+
+ProcessRecord caller_process(const Caller& caller) {
+  return {caller.pid, caller.session, L"\\Device\\HarddiskVolume3\\Python311\\python.exe",
+          caller.user_sid, L"", 0};
 }
 
 ProcessRecord* find_process(DWORD pid) {

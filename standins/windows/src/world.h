@@ -98,6 +98,14 @@ struct World {
   std::vector<std::wstring> requests;
   CompletionMode completion_mode = CompletionMode::on_worker;
   std::uint32_t completion_delay_ms = 0;
+
+  // The id of a process being started; ids go up in steps of four, as the
+  // system's do, which leaves pid + 1 free for its first thread.
+  DWORD take_process_id() {
+    const DWORD pid = next_pid;
+    next_pid += 4;
+    return pid;
+  }
 };
 
 // Guards the world. Held only for short steps: never while a Completed
@@ -113,6 +121,12 @@ void record_request(std::wstring text);
 // operation outcomes only.
 std::optional<Fault> take_call_fault(std::wstring_view point);
 std::optional<Fault> take_operation_fault(std::wstring_view point);
+
+// A fault set for one package ("<point>@<package full name>") comes before
+// one set for the point as a whole; an empty package name means the latter
+// only.
+void fail_point(std::wstring_view point, std::wstring_view package);
+std::optional<Fault> take_operation_fault(std::wstring_view point, std::wstring_view package);
 
 // Throws as the projection does: std::bad_alloc for E_OUTOFMEMORY, otherwise
 // winrt::hresult_error.
@@ -130,5 +144,8 @@ std::vector<std::wstring> caller_token_sids();
 std::vector<std::wstring> account_token_sids(const std::wstring& user_sid);
 
 ProcessRecord* find_process(DWORD pid);
+// The record of the caller's own process: the interpreter, run by the
+// caller in the caller's session.
+ProcessRecord caller_process(const Caller& caller);
 
 }  // namespace windows_standin

@@ -20,6 +20,18 @@ bool require_bytes(PyObject* value) {
   return false;
 }
 
+PyObject* single_argument(const char* function, const char* name, PyObject* args,
+                          PyObject* kwargs) {
+  std::string format = std::string("O:") + function;
+  const char* keyword_list[] = {name, nullptr};
+  PyObject* value = nullptr;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), const_cast<char**>(keyword_list),
+                                   &value)) {
+    return nullptr;
+  }
+  return value;  // borrowed from the caller's arguments, which outlive the call
+}
+
 PyObject* single_argument(const char* function, const char* name, PyObject* const* args,
                           Py_ssize_t nargs, PyObject* kwnames) {
   if (nargs == 1 && (kwnames == nullptr || PyTuple_GET_SIZE(kwnames) == 0)) return args[0];
@@ -37,14 +49,8 @@ PyObject* single_argument(const char* function, const char* name, PyObject* cons
       }
     }
   }
-  std::string format = std::string("O:") + function;
-  const char* keyword_list[] = {name, nullptr};
-  PyObject* value = nullptr;
-  if (!PyArg_ParseTupleAndKeywords(tuple.get(), keywords.get(), format.c_str(),
-                                   const_cast<char**>(keyword_list), &value)) {
-    return nullptr;
-  }
-  return value;  // borrowed from `args`, which outlives the call
+  // Borrowed from `args` as well: the tuple and dict only added references.
+  return single_argument(function, name, tuple.get(), keywords.get());
 }
 
 bool require_handle(const void* handle, const char* message) {

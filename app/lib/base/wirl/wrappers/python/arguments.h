@@ -15,9 +15,12 @@ bool check_argument(PyObject* value, PyTypeObject* type, const char* name, bool 
 // "expected bytes, NoneType found" (or the given type) otherwise.
 bool require_bytes(PyObject* value);
 
-// The one argument `name` of a METH_FASTCALL | METH_KEYWORDS function, given
-// by position or keyword. Borrowed, or null with the interpreter's usual
-// TypeError about the argument count or keywords.
+// The one argument `name` of a function, given by position or keyword: of a
+// METH_VARARGS | METH_KEYWORDS function (`kwargs` may be null), or of a
+// METH_FASTCALL | METH_KEYWORDS one. Borrowed, or null with the
+// interpreter's usual TypeError about the argument count or keywords.
+PyObject* single_argument(const char* function, const char* name, PyObject* args,
+                          PyObject* kwargs);
 PyObject* single_argument(const char* function, const char* name, PyObject* const* args,
                           Py_ssize_t nargs, PyObject* kwnames);
 

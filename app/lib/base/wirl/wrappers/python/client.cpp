@@ -132,13 +132,8 @@ PyObject* client_consume_raw_ptr(PyObject* self, PyObject*) {
 }
 
 PyObject* client_set_invalidation_handler(PyObject* self, PyObject* args, PyObject* kwargs) {
-  static const char* keywords[] = {"handler_fn", nullptr};
-  PyObject* handler;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:set_invalidation_handler",
-                                   const_cast<char**>(keywords), &handler) ||
-      !require_handle(as_client(self)->ptr, kNoClient)) {
-    return nullptr;
-  }
+  PyObject* handler = single_argument("set_invalidation_handler", "handler_fn", args, kwargs);
+  if (handler == nullptr || !require_handle(as_client(self)->ptr, kNoClient)) return nullptr;
   WirlHandlerBinding binding = binding_for(handler);
   binding.callback.invalidation = invalidation_handler;
   wirl_client_register_invalidation_handler(as_client(self)->ptr, &binding);
@@ -177,12 +172,8 @@ PyType_Spec client_type_definition = {"wirl.Client", sizeof(ClientObject), 0,
 // ---- _cleanup_future_handle ----
 
 PyObject* cleanup_future_handle(PyObject*, PyObject* args, PyObject* kwargs) {
-  static const char* keywords[] = {"future", nullptr};
-  PyObject* future;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:_cleanup_future_handle",
-                                   const_cast<char**>(keywords), &future)) {
-    return nullptr;
-  }
+  PyObject* future = single_argument("_cleanup_future_handle", "future", args, kwargs);
+  if (future == nullptr) return nullptr;
   if (assertions_enabled()) {
     PyRef done(PyObject_CallMethodNoArgs(future, names().done));
     if (!done) return nullptr;

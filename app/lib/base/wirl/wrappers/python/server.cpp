@@ -1,6 +1,5 @@
 #include "server.h"
 
-#include <string>
 #include <utility>
 
 #include "arguments.h"
@@ -25,14 +24,8 @@ UnaryCompletionObject* as_completion(PyObject* self) {
 // The `result` argument of success() and fail(): bytes, or None at the type
 // test. Borrowed, or null with an exception set.
 PyObject* completion_argument(const char* method, PyObject* args, PyObject* kwargs) {
-  static const char* keywords[] = {"result", nullptr};
-  std::string format = std::string("O:") + method;
-  PyObject* result;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), const_cast<char**>(keywords),
-                                   &result) ||
-      !check_argument(result, &PyBytes_Type, "result", true)) {
-    return nullptr;
-  }
+  PyObject* result = single_argument(method, "result", args, kwargs);
+  if (result == nullptr || !check_argument(result, &PyBytes_Type, "result", true)) return nullptr;
   return result;
 }
 
@@ -149,8 +142,9 @@ PyObject* complete_future(PyObject* completion, PyObject* future) {
 
 PyMethodDef complete_future_def = {"complete_future", complete_future, METH_O, nullptr};
 
-// Step 4 of the handler: call the handler and attach complete_future to its
-// future. A new reference, or null with an exception set.
+// Calls the interpreter handler with the call's path and request, and attaches
+// complete_future to the future it returns. A new reference, or null with an
+// exception set.
 PyObject* call_handler(PyObject* handler, PyObject* completion, const WirlBuffer* path,
                        const WirlBuffer* request) {
   PyRef path_text(path->len == 0
@@ -203,13 +197,8 @@ PyObject* server_consume_raw_ptr(PyObject* self, PyObject*) {
 }
 
 PyObject* server_register_unary(PyObject* self, PyObject* args, PyObject* kwargs) {
-  static const char* keywords[] = {"handler_fn", nullptr};
-  PyObject* handler;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:register_unary",
-                                   const_cast<char**>(keywords), &handler) ||
-      !require_handle(as_server(self)->ptr, kNoServer)) {
-    return nullptr;
-  }
+  PyObject* handler = single_argument("register_unary", "handler_fn", args, kwargs);
+  if (handler == nullptr || !require_handle(as_server(self)->ptr, kNoServer)) return nullptr;
   WirlHandlerBinding binding = binding_for(handler);
   binding.callback.unary = unary_handler;
   wirl_server_register_unary_handler(as_server(self)->ptr, &binding);
@@ -265,11 +254,12 @@ PyType_Spec server_type_definition = {"wirl.Server", sizeof(ServerObject), 0,
 // ---- dfc_transport_pair ----
 
 PyObject* dfc_transport_pair(PyObject*, PyObject*) {
-  DfcWirlChannel* channel = dfc_wirl_channel_new();  // never freed: the library's
+  // The library frees the channel with the second of its two ends.
+  DfcWirlChannel* channel = dfc_wirl_channel_new();
   PyTypeObject* client_type = types().client;
   PyRef client(client_type->tp_alloc(client_type, 0));
   if (!client) return nullptr;
-  reinterpret_cast<ClientObject*>(client.get())->ptr =
+  as_handle_object<WirlClient>(client.get())->ptr =
       wirl_client_new(wirl_transport_type_dfc(), channel, 0);
   PyTypeObject* server_type = types().server;
   PyRef server(server_type->tp_alloc(server_type, 0));

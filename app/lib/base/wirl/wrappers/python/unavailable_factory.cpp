@@ -1,20 +1,13 @@
 #include "unavailable_factory.h"
 
-#include <string>
-
+#include "arguments.h"
 #include "class_methods.h"
 
 namespace wirl {
 namespace {
 
 PyObject* refuse(const char* function, PyObject* args, PyObject* kwargs) {
-  static const char* keywords[] = {"account_id", nullptr};
-  std::string format = std::string("O:") + function;
-  PyObject* account_id;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), const_cast<char**>(keywords),
-                                   &account_id)) {
-    return nullptr;
-  }
+  if (single_argument(function, "account_id", args, kwargs) == nullptr) return nullptr;
   PyErr_Format(PyExc_NotImplementedError,
                "%s() is not available on this platform (the transport library's factory "
                "interface is currently available on macOS only)",
