@@ -254,16 +254,19 @@ PyType_Spec server_type_definition = {"wirl.Server", sizeof(ServerObject), 0,
 // ---- dfc_transport_pair ----
 
 PyObject* dfc_transport_pair(PyObject*, PyObject*) {
-  // The library frees the channel with the second of its two ends.
-  DfcWirlChannel* channel = dfc_wirl_channel_new();
+  // Both objects first: the library frees the channel with the second of its
+  // two ends, so a channel made before a failed allocation would have no end
+  // to free it.
   PyTypeObject* client_type = types().client;
   PyRef client(client_type->tp_alloc(client_type, 0));
   if (!client) return nullptr;
-  as_handle_object<WirlClient>(client.get())->ptr =
-      wirl_client_new(wirl_transport_type_dfc(), channel, 0);
   PyTypeObject* server_type = types().server;
   PyRef server(server_type->tp_alloc(server_type, 0));
-  if (!server) return nullptr;  // dropping the client frees its handle
+  if (!server) return nullptr;
+
+  DfcWirlChannel* channel = dfc_wirl_channel_new();
+  as_handle_object<WirlClient>(client.get())->ptr =
+      wirl_client_new(wirl_transport_type_dfc(), channel, 0);
   as_server(server.get())->ptr = wirl_server_new(wirl_transport_type_dfc(), channel, 0);
   return PyTuple_Pack(2, client.get(), server.get());
 }
