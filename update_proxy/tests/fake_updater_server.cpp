@@ -24,10 +24,12 @@
 #include <string>
 #include <string_view>
 
+#include "vantile/win/registry_key.h"
 #include "vantile/win/wide_string.h"
 
 namespace {
 
+using vantile::win::RegistryKey;
 using vantile::win::to_utf8_lossy;
 
 constexpr CLSID kUserClass = {0xb7c2a1e4, 0x5d3f, 0x4a8b, {0x9c, 0x1e, 0x2f, 0x6d, 0x7a, 0x8b, 0x9c, 0x01}};
@@ -215,15 +217,8 @@ class UpdaterFactory final : public IClassFactory {
 };
 
 bool set_default_value(const std::wstring& key_path, const std::wstring& value) {
-  HKEY key = nullptr;
-  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, key_path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-    return false;
-  const LSTATUS status =
-      ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  ::RegCloseKey(key);
-  return status == ERROR_SUCCESS;
+  const auto key = RegistryKey(HKEY_CLASSES_ROOT).create(to_utf8_lossy(key_path), KEY_SET_VALUE);
+  return key && key->set_text("", to_utf8_lossy(value));
 }
 
 int register_server(const std::wstring& state_dir) {
