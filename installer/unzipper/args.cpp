@@ -2,11 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
 #include <sstream>
 #include <vector>
 
 namespace vantile::unzipper {
+namespace {
 
+// The command definition; parsing it fills `args`, which must outlive it.
 std::unique_ptr<CLI::App> args_command(Args& args) {
   auto command = std::make_unique<CLI::App>("Extract ZIP archives to a target directory", "unzipper");
   command->add_option("-a,--archive", args.archive, "Path to the ZIP archive file")
@@ -17,6 +20,8 @@ std::unique_ptr<CLI::App> args_command(Args& args) {
       ->required();
   return command;
 }
+
+}  // namespace
 
 std::expected<Args, ArgsExit> parse_args(std::span<const std::string> command_line) {
   std::vector<const char*> argv;

@@ -3,15 +3,10 @@
 // The extractor's command line.
 
 #include <expected>
-#include <memory>
 #include <span>
 #include <string>
 
 #include "vantile/platform/standard_stream.h"
-
-namespace CLI {
-class App;
-}
 
 namespace vantile::unzipper {
 
@@ -21,9 +16,6 @@ struct Args {
   std::string archive;  // the ZIP archive to read
   std::string target;   // the directory to extract into
 };
-
-// The command definition; parsing it fills `args`, which must outlive it.
-std::unique_ptr<CLI::App> args_command(Args& args);
 
 // How a command line that yields no Args ends the program: help (exit 0, on
 // standard output) or an error of the command line (exit 2, the parser's

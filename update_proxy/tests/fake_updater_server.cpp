@@ -24,7 +24,13 @@
 #include <string>
 #include <string_view>
 
+#include "vantile/win/registry_key.h"
+#include "vantile/win/wide_string.h"
+
 namespace {
+
+using vantile::win::RegistryKey;
+using vantile::win::to_utf8_lossy;
 
 constexpr CLSID kUserClass = {0xb7c2a1e4, 0x5d3f, 0x4a8b, {0x9c, 0x1e, 0x2f, 0x6d, 0x7a, 0x8b, 0x9c, 0x01}};
 constexpr CLSID kMachineClass = {0xb7c2a1e4, 0x5d3f, 0x4a8b, {0x9c, 0x1e, 0x2f, 0x6d, 0x7a, 0x8b, 0x9c, 0x02}};
@@ -50,18 +56,9 @@ std::wstring guid_text(const GUID& id) {
   return text;
 }
 
-std::string utf8(std::wstring_view text) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                        nullptr);
-  return out;
-}
-
 std::string escaped(std::wstring_view text) {
   std::string out;
-  for (const char c : utf8(text)) {
+  for (const char c : to_utf8_lossy(text)) {
     if (c == '\\') out += "\\\\";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
@@ -135,7 +132,7 @@ class Updater final : public IDispatch {
 
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID locale,
                                           DISPID* ids) override {
-    record({{"class", utf8(label_)},
+    record({{"class", to_utf8_lossy(label_)},
             {"lcid", std::to_string(locale)},
             {"count", std::to_string(count)},
             {"name", count > 0 ? escaped(names[0]) : ""}},
@@ -153,7 +150,7 @@ class Updater final : public IDispatch {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID locale, WORD flags, DISPPARAMS* parameters,
                                    VARIANT*, EXCEPINFO* exception, UINT*) override {
     std::map<std::string, std::string> fields{
-        {"class", utf8(label_)},
+        {"class", to_utf8_lossy(label_)},
         {"dispid", std::to_string(member)},
         {"lcid", std::to_string(locale)},
         {"flags", std::to_string(flags)},
@@ -201,7 +198,7 @@ class UpdaterFactory final : public IClassFactory {
 
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     *out = nullptr;
-    record({{"class", utf8(label_)}}, "create");
+    record({{"class", to_utf8_lossy(label_)}}, "create");
     if (outer) return CLASS_E_NOAGGREGATION;
     const HRESULT result = behaviour("create_hresult");
     if (FAILED(result)) {
@@ -220,15 +217,8 @@ class UpdaterFactory final : public IClassFactory {
 };
 
 bool set_default_value(const std::wstring& key_path, const std::wstring& value) {
-  HKEY key = nullptr;
-  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, key_path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-    return false;
-  const LSTATUS status =
-      ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  ::RegCloseKey(key);
-  return status == ERROR_SUCCESS;
+  const auto key = RegistryKey(HKEY_CLASSES_ROOT).create(to_utf8_lossy(key_path), KEY_SET_VALUE);
+  return key && key->set_text("", to_utf8_lossy(value));
 }
 
 int register_server(const std::wstring& state_dir) {

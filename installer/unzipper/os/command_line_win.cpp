@@ -1,23 +1,16 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <memory>
-
 #include "installer/unzipper/os/command_line.h"
+#include "vantile/win/unique_owners.h"
 #include "vantile/win/wide_string.h"
 
 namespace vantile::unzipper {
-namespace {
-
-struct LocalFreeDeleter {
-  void operator()(wchar_t** p) const noexcept { ::LocalFree(p); }
-};
-
-}  // namespace
 
 std::vector<std::string> command_line_arguments() {
   int count = 0;
-  std::unique_ptr<wchar_t*, LocalFreeDeleter> argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  const win::Unique<wchar_t**, win::LocalMemoryTraits<wchar_t**>> argv(
+      ::CommandLineToArgvW(::GetCommandLineW(), &count));
   std::vector<std::string> arguments;
   if (!argv) return arguments;
   arguments.reserve(static_cast<std::size_t>(count));

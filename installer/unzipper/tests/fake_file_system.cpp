@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "installer/unzipper/os/win32_error_kind.h"
 #include "installer/unzipper/zip/memory_input.h"
 
 namespace vantile::unzipper::testing {
@@ -46,10 +47,7 @@ constexpr std::uint32_t kAlreadyExists = 183;
 }  // namespace
 
 SystemError win32_error(std::uint32_t code) {
-  SystemErrorKind kind = SystemErrorKind::Other;
-  if (code == 2 || code == 3 || code == 15 || code == 53 || code == 67) kind = SystemErrorKind::NotFound;
-  if (code == 87) kind = SystemErrorKind::InvalidInput;
-  return SystemError{kind, code, fmt::format("fake message {} (os error {})", code, code)};
+  return SystemError{win32_error_kind(code), code, fmt::format("fake message {} (os error {})", code, code)};
 }
 
 FakeFileSystem::FakeFileSystem(std::string working_directory) : working_directory_(std::move(working_directory)) {

@@ -55,7 +55,7 @@ class FakeFileSystem final : public FileSystem {
   std::set<std::string> read_only_;
 };
 
-// Win32 codes as the Win32 layer classifies them.
+// A Win32 code with the kind the Win32 layer gives it and a made-up text.
 SystemError win32_error(std::uint32_t code);
 
 }  // namespace vantile::unzipper::testing

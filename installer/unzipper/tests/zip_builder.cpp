@@ -22,6 +22,21 @@ void put_u64(std::string& out, std::uint64_t value) {
 
 constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFF;
 
+// The fields a local header and a central record share, from the version
+// needed to extract to the name's length.
+void put_shared_fields(std::string& out, const EntryLayout& entry, std::uint16_t version, std::uint32_t crc,
+                       std::uint64_t compressed_size, std::uint64_t size) {
+  put_u16(out, version);
+  put_u16(out, entry.flags);
+  put_u16(out, entry.method);
+  put_u16(out, 0);     // time
+  put_u16(out, 0x21);  // date
+  put_u32(out, crc);
+  put_u32(out, compressed_size);
+  put_u32(out, size);
+  put_u16(out, entry.name.size());
+}
+
 }  // namespace
 
 std::string deflate_raw(std::string_view data) {
@@ -78,15 +93,7 @@ std::string build_zip(const ArchiveLayout& layout) {
     }
 
     put_u32(archive, entry.bad_local_signature ? 0x04034b51 : 0x04034b50);
-    put_u16(archive, version);
-    put_u16(archive, entry.flags);
-    put_u16(archive, entry.method);
-    put_u16(archive, 0);
-    put_u16(archive, 0x21);
-    put_u32(archive, crc);
-    put_u32(archive, body.size());
-    put_u32(archive, size);
-    put_u16(archive, entry.name.size());
+    put_shared_fields(archive, entry, version, crc, body.size(), size);
     put_u16(archive, entry.local_extra.size());
     archive += entry.name;
     archive += entry.local_extra;
@@ -94,16 +101,9 @@ std::string build_zip(const ArchiveLayout& layout) {
 
     const std::string extra = zip64 + entry.central_extra;
     put_u32(directory, 0x02014b50);
-    put_u16(directory, version);
-    put_u16(directory, version);
-    put_u16(directory, entry.flags);
-    put_u16(directory, entry.method);
-    put_u16(directory, 0);
-    put_u16(directory, 0x21);
-    put_u32(directory, crc);
-    put_u32(directory, entry.zip64_extra ? kAllOnes32 : body.size());
-    put_u32(directory, entry.zip64_extra ? kAllOnes32 : size);
-    put_u16(directory, entry.name.size());
+    put_u16(directory, version);  // made by
+    put_shared_fields(directory, entry, version, crc, entry.zip64_extra ? kAllOnes32 : body.size(),
+                      entry.zip64_extra ? kAllOnes32 : size);
     put_u16(directory, extra.size());
     put_u16(directory, 0);
     put_u16(directory, 0);

@@ -9,7 +9,6 @@ namespace vantile::unzipper::zip {
 namespace {
 
 constexpr std::uint32_t kCentralSignature = 0x02014b50;
-constexpr std::size_t kCentralRecordSize = 46;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint16_t kUtf8Flag = 0x0800;
 constexpr std::uint32_t kZip64Marker32 = 0xFFFFFFFF;

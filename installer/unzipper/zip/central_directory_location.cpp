@@ -17,7 +17,6 @@ constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kZip64LocatorSize = 20;
 constexpr std::size_t kZip64EndSize = 56;
 constexpr std::size_t kMaxCommentSize = 0xFFFF;
-constexpr std::uint64_t kCentralRecordSize = 46;
 
 struct EndRecord {
   std::uint32_t disk;

@@ -4,6 +4,7 @@
 // central directory record and, for ZIP64 archives, its locator and the
 // ZIP64 end record that replaces its counts, size and offset.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 
@@ -11,6 +12,10 @@
 #include "installer/unzipper/zip/zip_error.h"
 
 namespace vantile::unzipper::zip {
+
+// The fixed part of a central-directory record, before its name, extra
+// field and comment: no record is smaller.
+inline constexpr std::size_t kCentralRecordSize = 46;
 
 struct CentralDirectoryLocation {
   std::uint64_t entry_count = 0;
