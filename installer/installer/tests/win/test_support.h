@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "vantile/win/registry_key.h"
+#include "vantile/win/wide_string.h"
+
 namespace vantile::installer::testing {
 
 inline std::filesystem::path own_directory() {
@@ -28,8 +31,6 @@ inline std::string unique_name(std::string_view prefix) {
   return std::string(prefix) + "_" + std::to_string(::GetCurrentProcessId()) + "_" +
          std::to_string(++counter);
 }
-
-inline std::wstring wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,11 +64,8 @@ class ScopedSoftwareKey {
   ~ScopedSoftwareKey() {
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
       for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-        HKEY software = nullptr;
-        if (::RegOpenKeyExW(root, L"Software", 0, KEY_ALL_ACCESS | view, &software) == ERROR_SUCCESS) {
-          ::RegDeleteTreeW(software, wide(leaf_).c_str());
-          ::RegCloseKey(software);
-        }
+        if (const auto software = win::RegistryKey(root).open("Software", KEY_ALL_ACCESS | view))
+          ::RegDeleteTreeW(software->get(), win::to_wide(leaf_).c_str());
       }
     }
   }
