@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers of the Windows tests: the child program, names no other test run
-// uses, registry keys removed after the test, small files.
+// uses, registry keys removed after the test, small files. Scratch folders
+// come from the logging tests' support (logging::testing::ScratchFolder).
 
 #include <windows.h>
 
@@ -38,23 +39,6 @@ inline std::string read_file(const std::filesystem::path& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-// A folder of its own below the temporary directory, removed at the end.
-class ScratchDirectory {
- public:
-  ScratchDirectory()
-      : path_(std::filesystem::temp_directory_path() / unique_name("vantile_installer_test")) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Deletes "Software\<leaf>" with everything below it from both hives and
 // both registry views when the test ends.
