@@ -131,8 +131,8 @@ std::expected<void, InstallRunError> install_client(const InstallContext& contex
   return failure(InstallRunError::ClientInstallFailed{*status, client_text});
 }
 
-// Steps 2 to 8: everything between starting the trace capture and leaving
-// the result values.
+// Everything between starting the trace capture and leaving the result
+// values: base folder and free space, mutex, extraction, client install.
 std::expected<void, InstallRunError> install_steps(InstallContext& context, InstallSystem& system) {
   const auto base_folder = install_base_folder(context.install_type, system);
   if (!base_folder) return std::unexpected(base_folder.error());

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "vantile/win/unique_handle.h"
+
 namespace {
 
 // Skips one argument of a raw command line, quoting rules included.
@@ -49,11 +51,11 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "vantile_run_child: CreateProcessW failed: %lu\n", GetLastError());
     return 121;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  const vantile::win::UniqueHandle child(process.hProcess);
+  const vantile::win::UniqueHandle thread(process.hThread);
+  WaitForSingleObject(child.get(), INFINITE);
   DWORD exit_code = 0;
-  GetExitCodeProcess(process.hProcess, &exit_code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(child.get(), &exit_code);
 
   if (FILE* file = _wfopen(argv[1], L"w")) {
     std::fprintf(file, "%lu\n", exit_code);

@@ -18,6 +18,10 @@ std::expected<CreatedObject, DWORD> create_event(const wchar_t* name, EventReset
   return created(::CreateEventW(nullptr, reset == EventReset::manual, initially_set, name));
 }
 
+std::expected<CreatedObject, DWORD> create_mutex(const wchar_t* name) {
+  return created(::CreateMutexW(nullptr, FALSE, name));
+}
+
 std::expected<CreatedObject, DWORD> create_paging_file_mapping(const wchar_t* name, std::uint32_t size) {
   return created(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Creating named kernel objects (events, file mappings) and mapping views.
+// Creating named kernel objects (events, mutexes, file mappings) and mapping
+// views.
 // A named creation may meet an object of that name that already exists: the
 // system then hands out that object, and already_existed says so, leaving
 // the decision to the caller. Errors are Win32 codes.
@@ -24,6 +25,9 @@ enum class EventReset { automatic, manual };
 
 // name: NUL-terminated, or nullptr for an unnamed event. Default security.
 std::expected<CreatedObject, DWORD> create_event(const wchar_t* name, EventReset reset, bool initially_set);
+
+// A mutex that nobody owns yet. name: as for create_event. Default security.
+std::expected<CreatedObject, DWORD> create_mutex(const wchar_t* name);
 
 // A read/write mapping of size bytes backed by the paging file.
 std::expected<CreatedObject, DWORD> create_paging_file_mapping(const wchar_t* name, std::uint32_t size);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "vantile/win/kernel_object.h"
 #include "vantile/win/os_error.h"
 #include "vantile/win/unique_handle.h"
 #include "vantile/win/wide_string.h"
@@ -24,8 +25,8 @@ class OwnedMutex final : public HeldMutex {
   win::UniqueHandle handle_;
 };
 
-std::string last_error_text() {
-  return win::hresult_text(win::hresult_from_win32(static_cast<std::int32_t>(::GetLastError())));
+std::string error_text(DWORD code) {
+  return win::hresult_text(win::hresult_from_win32(static_cast<std::int32_t>(code)));
 }
 
 }  // namespace
@@ -37,12 +38,13 @@ std::expected<NamedMutexGuard, NamedMutexError> NamedMutex::acquire(std::wstring
     return std::unexpected(NamedMutexError{
         NamedMutexError::InvalidName{"mutex name contains invalid UTF-16 characters"}});
 
-  win::UniqueHandle handle(::CreateMutexW(nullptr, FALSE, std::wstring(name).c_str()));
-  if (!handle)
+  auto created = win::create_mutex(std::wstring(name).c_str());
+  if (!created)
     return std::unexpected(
-        NamedMutexError{NamedMutexError::CreateFailed{"CreateMutexW failed: " + last_error_text()}});
-  if (::GetLastError() == ERROR_ALREADY_EXISTS)
+        NamedMutexError{NamedMutexError::CreateFailed{"CreateMutexW failed: " + error_text(created.error())}});
+  if (created->already_existed)
     return std::unexpected(NamedMutexError{NamedMutexError::AlreadyExists{*name_text}});
+  win::UniqueHandle handle = std::move(created->handle);
 
   const std::optional<std::uint32_t> milliseconds = timeout_milliseconds(timeout);
   if (!milliseconds)
@@ -57,7 +59,7 @@ std::expected<NamedMutexGuard, NamedMutexError> NamedMutex::acquire(std::wstring
       return std::unexpected(NamedMutexError{NamedMutexError::TimedOut{*name_text}});
     default:
       return std::unexpected(NamedMutexError{
-          NamedMutexError::CreateFailed{"WaitForSingleObject failed: " + last_error_text()}});
+          NamedMutexError::CreateFailed{"WaitForSingleObject failed: " + error_text(::GetLastError())}});
   }
 }
 

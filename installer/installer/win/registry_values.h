@@ -15,9 +15,8 @@
 
 namespace vantile::installer {
 
-// KEY_QUERY_VALUE | KEY_WOW64_32KEY and KEY_WRITE | KEY_WOW64_32KEY.
-inline constexpr REGSAM kRegistryReadAccess = 0x201;
-inline constexpr REGSAM kRegistryWriteAccess = 0x20206;
+inline constexpr REGSAM kRegistryReadAccess = KEY_QUERY_VALUE | KEY_WOW64_32KEY;  // 0x201
+inline constexpr REGSAM kRegistryWriteAccess = KEY_WRITE | KEY_WOW64_32KEY;       // 0x20206
 
 // The hive of an install type: the current user's, or the local machine's.
 HKEY install_type_root(InstallType type) noexcept;

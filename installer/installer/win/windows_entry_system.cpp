@@ -1,9 +1,6 @@
 #include "installer/installer/win/windows_entry_system.h"
 
 #include <windows.h>
-#include <shellapi.h>
-
-#include <memory>
 
 #include "installer/installer/install_run.h"
 #include "installer/installer/win/log_upload.h"
@@ -11,6 +8,7 @@
 #include "installer/installer/win/updater_uid.h"
 #include "installer/installer/win/windows_install_system.h"
 #include "vantile/platform/environment.h"
+#include "vantile/win/command_line.h"
 #include "vantile/win/os_error.h"
 
 namespace vantile::installer {
@@ -34,12 +32,9 @@ std::expected<std::filesystem::path, std::string> WindowsEntrySystem::executable
 }
 
 std::vector<NativeString> WindowsEntrySystem::arguments() {
-  int count = 0;
-  const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> argv(::CommandLineToArgvW(::GetCommandLineW(), &count),
-                                                             &::LocalFree);
-  std::vector<NativeString> args;
-  if (!argv) return args;
-  for (int i = 1; i < count; ++i) args.emplace_back(argv.get()[i]);
+  // A command line the system cannot split counts as one without arguments.
+  std::vector<NativeString> args = win::command_line_arguments().value_or(std::vector<NativeString>{});
+  if (!args.empty()) args.erase(args.begin());
   return args;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace vantile::win {
 namespace {
@@ -33,6 +34,31 @@ TEST(CreateEvent, AnUnnamedManualResetEventStaysSet) {
   EXPECT_FALSE(event->already_existed);
   EXPECT_EQ(::WaitForSingleObject(event->handle.get(), 0), WAIT_OBJECT_0);
   EXPECT_EQ(::WaitForSingleObject(event->handle.get(), 0), WAIT_OBJECT_0);
+}
+
+TEST(CreateMutex, ASecondCreationOfANameMeetsTheFirstMutexUnowned) {
+  const std::wstring name = unique_name(L"mutex");
+  auto first = create_mutex(name.c_str());
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->already_existed);
+  auto second = create_mutex(name.c_str());
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->already_existed);
+
+  // Neither creation took ownership: another thread can take it at once.
+  DWORD taken = 0;
+  std::thread([&] {
+    taken = ::WaitForSingleObject(second->handle.get(), 0);
+    if (taken == WAIT_OBJECT_0) ::ReleaseMutex(second->handle.get());
+  }).join();
+  EXPECT_EQ(taken, WAIT_OBJECT_0);
+}
+
+TEST(CreateMutex, ANameHeldByAnotherKindOfObjectFails) {
+  const std::wstring name = unique_name(L"not-a-mutex");
+  auto event = create_event(name.c_str(), EventReset::manual, false);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(create_mutex(name.c_str()), std::unexpected(DWORD{ERROR_INVALID_HANDLE}));
 }
 
 TEST(PagingFileMapping, ViewsOfOneNameShareTheirBytes) {

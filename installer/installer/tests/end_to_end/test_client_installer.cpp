@@ -7,21 +7,19 @@
 // ("<hex value>:<text>|...") are sent through the installer's trace channel.
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "installer/logging/vantile_trace_ingestor/tests/fake_bootstrap.h"
+#include "vantile/win/command_line.h"
+#include "vantile/win/unique_handle.h"
+#include "vantile/win/wide_string.h"
 
 namespace {
 
-std::string utf8(const wchar_t* text) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-  if (size > 1) ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-  return result;
-}
+using vantile::win::to_utf8_lossy;
 
 std::wstring variable(const wchar_t* name) {
   wchar_t value[4096] = {};
@@ -54,20 +52,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::string report;
   wchar_t directory[MAX_PATH] = {};
   ::GetCurrentDirectoryW(MAX_PATH, directory);
-  report += utf8(directory) + '\0';
-  int count = 0;
-  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  for (int i = 1; argv != nullptr && i < count; ++i) report += utf8(argv[i]) + '\0';
-  ::LocalFree(argv);
+  report += to_utf8_lossy(directory) + '\0';
+  const auto argv = vantile::win::command_line_arguments().value_or(std::vector<std::wstring>{});
+  for (std::size_t i = 1; i < argv.size(); ++i) report += to_utf8_lossy(argv[i]) + '\0';
 
   const std::wstring report_path = variable(L"VANTILE_TEST_CLIENT_REPORT");
   if (!report_path.empty()) {
-    const HANDLE file = ::CreateFileW(report_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 90;
+    const vantile::win::UniqueFile file(::CreateFileW(report_path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 90;
     DWORD written = 0;
-    ::WriteFile(file, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
-    ::CloseHandle(file);
+    ::WriteFile(file.get(), report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
   }
 
   const std::wstring records = variable(L"VANTILE_TEST_TRACE_RECORDS");

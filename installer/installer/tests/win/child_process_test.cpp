@@ -4,6 +4,7 @@
 
 #include "installer/installer/tests/win/test_support.h"
 #include "installer/installer/win/file_attribute_query.h"
+#include "installer/logging/writer/tests/scratch_folder.h"
 #include "vantile/win/unique_handle.h"
 
 namespace vantile::installer {
@@ -11,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
-using testing::ScratchDirectory;
+using logging::testing::ScratchFolder;
 using testing::test_child;
 
 Command child(std::initializer_list<std::string> args) {
@@ -34,7 +35,7 @@ TEST(RunCommandStatus, ReturnsTheFull32BitExitCode) {
 }
 
 TEST(RunCommandStatus, ProgramThatCannotStartIsAnError) {
-  ScratchDirectory scratch;
+  ScratchFolder scratch;
   EXPECT_EQ(run_command_status(Command(scratch.path() / "absent.exe")),
             std::unexpected(DWORD{ERROR_FILE_NOT_FOUND}));
   const std::string with_nul[] = {std::string("a\0b", 3)};
@@ -44,7 +45,7 @@ TEST(RunCommandStatus, ProgramThatCannotStartIsAnError) {
 }
 
 TEST(RunCommandStatus, ArgumentsArriveExactly) {
-  ScratchDirectory scratch;
+  ScratchFolder scratch;
   const fs::path report = scratch.path() / "args";
   const std::vector<std::string> args = {
       "/install", "/InstallDir:C:\\Program Files (x86)\\Vantile\\Client", "",
@@ -60,7 +61,7 @@ TEST(RunCommandStatus, ArgumentsArriveExactly) {
 }
 
 TEST(RunCommandStatus, WorkingDirectoryIsTheCommandsOrOurs) {
-  ScratchDirectory scratch;
+  ScratchFolder scratch;
   const fs::path report = scratch.path() / "cwd";
   ASSERT_EQ(run_command_status(child({"cwd", utf8_path(report)}).current_dir(scratch.path())), 0u);
   EXPECT_EQ(fs::path(read_file(report)), scratch.path());
@@ -105,7 +106,7 @@ TEST(RunCommandStatus, UnusableStandardHandlesBecomeTheNullDevice) {
   } kCases[] = {{"null", nullptr}, {"invalid", INVALID_HANDLE_VALUE}, {"stale", stale}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory scratch;
+    ScratchFolder scratch;
     const fs::path report = scratch.path() / "std";
     {
       StandardHandles unusable(c.handle, c.handle, c.handle);
@@ -116,7 +117,7 @@ TEST(RunCommandStatus, UnusableStandardHandlesBecomeTheNullDevice) {
 }
 
 TEST(RunCommandStatus, PresentStandardHandlesAreInherited) {
-  ScratchDirectory scratch;
+  ScratchFolder scratch;
   const fs::path report = scratch.path() / "std";
   const fs::path output = scratch.path() / "output";
   const fs::path input = scratch.path() / "input";
@@ -139,7 +140,7 @@ TEST(RunCommandStatus, PresentStandardHandlesAreInherited) {
 }
 
 TEST(CheckedCommand, RealFileSystem) {
-  ScratchDirectory scratch;
+  ScratchFolder scratch;
   // The test program itself: every component exists and none is a link.
   auto own = checked_command(test_child());
   ASSERT_TRUE(own.has_value()) << own.error().display_text();
@@ -156,7 +157,7 @@ TEST(CheckedCommand, RealFileSystem) {
 }
 
 TEST(QueryFileAttributeTag, ReadsTheEntryItself) {
-  ScratchDirectory scratch;
+  ScratchFolder scratch;
   const auto directory = query_file_attribute_tag(scratch.path());
   ASSERT_TRUE(directory.has_value());
   EXPECT_NE(directory->attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);

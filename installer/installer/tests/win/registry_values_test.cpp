@@ -38,15 +38,11 @@ TEST_F(RegistryValuesTest, WritesCreateTheKeyAndReadBack) {
 
 TEST_F(RegistryValuesTest, MachineValuesLandInThe32BitViewOnly) {
   ASSERT_TRUE(write_registry_string(HKEY_LOCAL_MACHINE, result_key_, "v", "x").has_value());
-  HKEY key = nullptr;
-  EXPECT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, testing::wide(result_key_).c_str(), 0,
-                            KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key),
-            ERROR_FILE_NOT_FOUND);
+  const win::RegistryKey machine(HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(machine.open(result_key_, KEY_QUERY_VALUE | KEY_WOW64_64KEY),
+            std::unexpected(DWORD{ERROR_FILE_NOT_FOUND}));
   const std::string node = "Software\\Wow6432Node\\" + result_key_.substr(std::string("Software\\").size());
-  ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, testing::wide(node).c_str(), 0,
-                            KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key),
-            ERROR_SUCCESS);
-  ::RegCloseKey(key);
+  ASSERT_TRUE(machine.open(node, KEY_QUERY_VALUE | KEY_WOW64_64KEY));
 }
 
 TEST_F(RegistryValuesTest, ReadFailuresNameTheKeyOrValue) {

@@ -13,24 +13,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "vantile/win/kernel_object.h"
+#include "vantile/win/unique_handle.h"
+#include "vantile/win/wide_string.h"
+
 namespace {
 
-std::string utf8(const std::wstring& text) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
-                        nullptr, nullptr);
-  return result;
-}
+using vantile::win::to_utf8_lossy;
+using vantile::win::UniqueHandle;
 
 int write_report(const wchar_t* path, const std::string& text) {
-  const HANDLE file =
-      ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 90;
+  const vantile::win::UniqueFile file(
+      ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return 90;
   DWORD written = 0;
-  const BOOL ok = ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  ::CloseHandle(file);
+  const BOOL ok = ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   return ok ? 0 : 91;
 }
 
@@ -64,13 +61,12 @@ std::string describe_standard_handles() {
 }
 
 int hold_mutex(const wchar_t* name, const wchar_t* ready, const wchar_t* quit) {
-  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
-  const HANDLE ready_event = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ready);
-  const HANDLE quit_event = ::OpenEventW(SYNCHRONIZE, FALSE, quit);
-  if (mutex == nullptr || ready_event == nullptr || quit_event == nullptr) return 92;
-  ::SetEvent(ready_event);
-  ::WaitForSingleObject(quit_event, 60'000);
-  ::CloseHandle(mutex);
+  const auto mutex = vantile::win::create_mutex(name);
+  const UniqueHandle ready_event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, ready));
+  const UniqueHandle quit_event(::OpenEventW(SYNCHRONIZE, FALSE, quit));
+  if (!mutex || !ready_event || !quit_event) return 92;
+  ::SetEvent(ready_event.get());
+  ::WaitForSingleObject(quit_event.get(), 60'000);
   return 0;
 }
 
@@ -82,13 +78,13 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"exit") ::ExitProcess(static_cast<UINT>(std::wcstoul(argv[2], nullptr, 0)));
   if (mode == L"args") {
     std::string report;
-    for (int i = 3; i < argc; ++i) report += utf8(argv[i]) + '\0';
+    for (int i = 3; i < argc; ++i) report += to_utf8_lossy(argv[i]) + '\0';
     return write_report(argv[2], report);
   }
   if (mode == L"cwd") {
     wchar_t directory[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, directory);
-    return write_report(argv[2], utf8(directory));
+    return write_report(argv[2], to_utf8_lossy(directory));
   }
   if (mode == L"std") return write_report(argv[2], describe_standard_handles());
   if (mode == L"hold-mutex" && argc == 5) return hold_mutex(argv[2], argv[3], argv[4]);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers of the Windows tests: the child program, names no other test run
-// uses, registry keys removed after the test, small files.
+// uses, registry keys removed after the test, small files. Scratch folders
+// come from the logging tests' support (logging::testing::ScratchFolder).
 
 #include <windows.h>
 
@@ -9,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "vantile/win/registry_key.h"
+#include "vantile/win/wide_string.h"
 
 namespace vantile::installer::testing {
 
@@ -29,31 +33,12 @@ inline std::string unique_name(std::string_view prefix) {
          std::to_string(++counter);
 }
 
-inline std::wstring wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
-
-// A folder of its own below the temporary directory, removed at the end.
-class ScratchDirectory {
- public:
-  ScratchDirectory()
-      : path_(std::filesystem::temp_directory_path() / unique_name("vantile_installer_test")) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Deletes "Software\<leaf>" with everything below it from both hives and
 // both registry views when the test ends.
@@ -63,11 +48,8 @@ class ScopedSoftwareKey {
   ~ScopedSoftwareKey() {
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
       for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-        HKEY software = nullptr;
-        if (::RegOpenKeyExW(root, L"Software", 0, KEY_ALL_ACCESS | view, &software) == ERROR_SUCCESS) {
-          ::RegDeleteTreeW(software, wide(leaf_).c_str());
-          ::RegCloseKey(software);
-        }
+        if (const auto software = win::RegistryKey(root).open("Software", KEY_ALL_ACCESS | view))
+          ::RegDeleteTreeW(software->get(), win::to_wide(leaf_).c_str());
       }
     }
   }

@@ -5,6 +5,7 @@
 #include "installer/installer/installer_args.h"
 #include "installer/installer/tests/win/test_support.h"
 #include "installer/installer/win/registry_values.h"
+#include "vantile/win/registry_key.h"
 
 namespace vantile::installer {
 namespace {
@@ -40,13 +41,9 @@ TEST_F(ReadUpdaterUidTest, MissingEmptyOrWrongTypeGivesNothing) {
 }
 
 TEST_F(ReadUpdaterUidTest, MachineUidOnlyInThe64BitViewIsNotSeen) {
-  HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, testing::wide(update_key_).c_str(), 0, nullptr, 0,
-                              KEY_WRITE | KEY_WOW64_64KEY, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  const wchar_t uid[] = L"64-bit-uid";
-  ::RegSetValueExW(key, L"uid", 0, REG_SZ, reinterpret_cast<const BYTE*>(uid), sizeof uid);
-  ::RegCloseKey(key);
+  const auto key = win::RegistryKey(HKEY_LOCAL_MACHINE).create(update_key_, KEY_WRITE | KEY_WOW64_64KEY);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->set_text("uid", "64-bit-uid"));
   EXPECT_EQ(read_updater_uid(build_key_, InstallType::MACHINE), std::nullopt);
 }
 
