@@ -1,9 +1,10 @@
 #include "update_proxy/standard_output_win.h"
 
-#include <windows.h>
-
 #include <streambuf>
 #include <string>
+
+#include "vantile/platform/standard_stream.h"
+#include "vantile/win/wide_string.h"
 
 namespace vantile::update_proxy {
 namespace {
@@ -29,38 +30,17 @@ class StandardOutputBuffer : public std::wstreambuf {
   }
 
  private:
+  // Pipes and files get UTF-8 with CRLF line ends; a console shows the text
+  // as UTF-16 whatever its code page. A broken pipe ends the output; the
+  // exit code still tells the outcome.
   void write_pending() const {
-    const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || pending_.empty()) return;
-
     std::wstring text;
     text.reserve(pending_.size());
     for (const wchar_t c : pending_) {
       if (c == L'\n') text += L'\r';
       text += c;
     }
-    // A console shows UTF-16 as it is, whatever its code page.
-    DWORD mode = 0;
-    if (::GetConsoleMode(handle, &mode)) {
-      DWORD written = 0;
-      ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-      return;
-    }
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                          nullptr, nullptr);
-
-    // A broken pipe ends the output; the exit code still tells the outcome.
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-      DWORD written = 0;
-      if (!::WriteFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) ||
-          written == 0)
-        return;
-      rest.remove_prefix(written);
-    }
+    platform::write_standard_stream(platform::StandardStream::output, win::to_utf8_lossy(text));
   }
 
   std::wstring pending_;
