@@ -8,7 +8,6 @@ import subprocess
 import tempfile
 
 SOURCE_DIR = pathlib.Path(os.environ.get("VANTILE_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
-BUILD_DIR = pathlib.Path(os.environ.get("VANTILE_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
 WINE = os.environ.get("VANTILE_WINE", str(SOURCE_DIR / "scripts" / "wine"))
 
 

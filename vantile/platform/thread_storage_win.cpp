@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "vantile/platform/thread_exit_list.h"
+#include "vantile/platform/detail/thread_exit_list.h"
 #include "vantile/platform/thread_storage.h"
 
 namespace vantile::platform {
