@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "installer/logging/uploader/http/winhttp_error.h"
+#include "installer/logging/uploader/system_error.h"
 #include "vantile/win/os_error.h"
 
 namespace vantile::logging::http {
@@ -33,9 +34,7 @@ std::string message_of(DWORD code) {
 }  // namespace
 
 std::string winhttp_error_text(std::uint32_t code, std::uint32_t secure_flags) {
-  const std::string message = message_of(code);
-  std::string text = message.empty() ? fmt::format("os error {}", code)
-                                     : fmt::format("{} (os error {})", message, code);
+  std::string text = SystemError{code, message_of(code)}.display_text();
   const struct {
     std::uint32_t flag;
     std::string_view meaning;
