@@ -25,7 +25,8 @@ import time
 import zipfile
 import zlib
 
-from vantile_testing import WINE, run_windows, to_windows_path, windows_bin, windows_build_dir
+from vantile_testing import (WINE, make_test_certificates, to_windows_path, trust_root_certificate, windows_bin,
+                             windows_build_dir)
 
 APP_ARCHIVE = "Vantile_app_311.2.7804.x64.zip"
 UNZIPPER = "VantileUnzipper_311.2.7804.x64.exe"
@@ -214,10 +215,6 @@ def _parse_multipart(content_type: str, body: bytes):
     return fields
 
 
-def _openssl(*args, cwd):
-    subprocess.run(["openssl", *args], cwd=cwd, check=True, capture_output=True)
-
-
 class _TunnelHandler(socketserver.BaseRequestHandler):
     def handle(self):
         endpoint = self.server.endpoint
@@ -287,39 +284,23 @@ class LogEndpoint:
         self._scratch = tempfile.TemporaryDirectory(prefix="vantile-log-endpoint-")
         pki = pathlib.Path(self._scratch.name)
         name = self.host.rsplit(":", 1)[0] if re.search(r":\d+$", self.host) else self.host
-        _openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-keyout", "ca.key",
-                 "-out", "ca.pem", "-subj", "/CN=Vantile log endpoint stand-in CA",
-                 "-addext", "basicConstraints=critical,CA:TRUE",
-                 "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=pki)
-        _openssl("x509", "-in", "ca.pem", "-outform", "der", "-out", "ca.der", cwd=pki)
-        _openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
-                 "-subj", f"/CN={name}", cwd=pki)
-        (pki / "server.ext").write_text(
-            f"subjectAltName=DNS:{name}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-        _openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-                 "-days", "2", "-extfile", "server.ext", "-out", "server.pem", cwd=pki)
+        make_test_certificates(pki, name, "Vantile log endpoint stand-in CA")
         self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.tls.load_cert_chain(pki / "server.pem", pki / "server.key")
 
         self._server = _Server(("127.0.0.1", 0), _TunnelHandler)
         self._server.endpoint = self
         threading.Thread(target=self._server.serve_forever, daemon=True).start()
-        self._trust("add")
+        trust_root_certificate("add", pki / "ca.der")
         return self
 
     def __exit__(self, *exc):
         try:
-            self._trust("remove")
+            trust_root_certificate("remove", pathlib.Path(self._scratch.name) / "ca.der")
         finally:
             self._server.shutdown()
             self._server.server_close()
             self._scratch.cleanup()
-
-    def _trust(self, action: str) -> None:
-        certificate = pathlib.Path(self._scratch.name) / "ca.der"
-        done = run_windows(windows_bin("vantile_trust_root_certificate.exe"), [action, to_windows_path(certificate)])
-        if done.returncode != 0:
-            raise RuntimeError(f"cannot {action} the endpoint's certificate authority: {done.stderr}")
 
     @property
     def port(self) -> int:

@@ -1,5 +1,6 @@
-"""Helpers for the Python tests: where the build is, and running Windows
-programs under Wine with their full exit codes."""
+"""Helpers for the Python tests: where the build is, running Windows
+programs under Wine with their full exit codes, and certificate authorities
+that the Wine prefix trusts only for a test."""
 
 import dataclasses
 import os
@@ -53,3 +54,33 @@ def run_windows(program, args=(), cwd=None, env=None, timeout=120, no_std_handle
         if not text:
             raise RuntimeError(f"no exit code recorded; runner said: {done.stderr!r}")
         return Completed(int(text), done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace"))
+
+
+def make_test_certificates(folder: pathlib.Path, host: str, authority: str) -> None:
+    """A certificate authority with the common name `authority` (ca.key,
+    ca.pem, and ca.der for trust_root_certificate) and a server certificate
+    for `host` that it signed (server.key, server.pem), made fresh in folder.
+    The host goes in as a DNS name: Wine matches certificates against DNS
+    names only."""
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-keyout", "ca.key",
+            "-out", "ca.pem", "-subj", f"/CN={authority}",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("x509", "-in", "ca.pem", "-outform", "der", "-out", "ca.der")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+            "-subj", f"/CN={host}")
+    (folder / "server.ext").write_text(
+        f"subjectAltName=DNS:{host}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+            "-days", "2", "-extfile", "server.ext", "-out", "server.pem")
+
+
+def trust_root_certificate(action: str, certificate) -> None:
+    """Adds ("add") or removes ("remove") a DER certificate authority in the
+    Wine prefix's trusted root store."""
+    done = run_windows(windows_bin("vantile_trust_root_certificate.exe"), [action, to_windows_path(certificate)])
+    if done.returncode != 0:
+        raise RuntimeError(f"cannot {action} the certificate authority {certificate}: {done.stderr}")

@@ -6,15 +6,28 @@
 
 namespace vantile::win {
 
-std::string system_message(DWORD code) {
+namespace {
+
+// `source` is FORMAT_MESSAGE_FROM_SYSTEM or FORMAT_MESSAGE_FROM_HMODULE with
+// its module.
+std::string formatted_message(DWORD source, HMODULE module, DWORD code) {
   wchar_t buffer[2048];
-  const DWORD length =
-      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                       0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+  const DWORD length = ::FormatMessageW(source | FORMAT_MESSAGE_IGNORE_INSERTS, module, code, 0, buffer,
+                                        static_cast<DWORD>(std::size(buffer)), nullptr);
   std::wstring_view text(buffer, length);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
     text.remove_suffix(1);
   return to_utf8_lossy(text);
+}
+
+}  // namespace
+
+std::string system_message(DWORD code) { return formatted_message(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code); }
+
+std::string module_message(const wchar_t* module_name, DWORD code) {
+  const HMODULE module = ::GetModuleHandleW(module_name);
+  if (module == nullptr) return {};
+  return formatted_message(FORMAT_MESSAGE_FROM_HMODULE, module, code);
 }
 
 std::string os_error_text(DWORD code) {

@@ -14,6 +14,12 @@ namespace vantile::win {
 // trailing line break; empty when the system has none.
 std::string system_message(DWORD code);
 
+// As system_message, but from the message table of a module already loaded
+// into this process (for codes that a component keeps in its own table, such
+// as "winhttp.dll"); empty when the module is not loaded or has no text for
+// the code.
+std::string module_message(const wchar_t* module_name, DWORD code);
+
 // "<system message> (os error N)": a Win32 error code in a display text;
 // "os error N" alone when the system has no message for the code.
 std::string os_error_text(DWORD code);

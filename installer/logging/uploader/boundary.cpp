@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "installer/logging/uploader/secure_random.h"
+#include "vantile/platform/secure_random.h"
 
 namespace vantile::logging {
 namespace {
@@ -31,7 +31,7 @@ std::string detail::random_alphanumeric(std::size_t count, const RandomBytes& fi
 }
 
 std::string random_alphanumeric(std::size_t count) {
-  return detail::random_alphanumeric(count, [](std::span<std::uint8_t> bytes) { fill_secure_random(bytes); });
+  return detail::random_alphanumeric(count, platform::fill_secure_random);
 }
 
 std::string make_multipart_boundary() {

@@ -2,30 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "vantile/platform/utf8.h"
+
 namespace vantile::logging {
 
 namespace {
 
 std::uint16_t unit_at(std::span<const std::uint8_t> bytes, std::size_t index) {
   return static_cast<std::uint16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8));
-}
-
-void append_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
 }
 
 bool is_high_surrogate(std::uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -40,12 +24,12 @@ std::expected<std::string, std::string> utf16le_to_utf8(std::span<const std::uin
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint16_t unit = unit_at(units, i);
     if (is_high_surrogate(unit) && i + 1 < count && is_low_surrogate(unit_at(units, i + 1))) {
-      append_utf8(text, 0x10000 + ((unit - 0xD800u) << 10) + (unit_at(units, i + 1) - 0xDC00u));
+      platform::append_utf8(text, 0x10000 + ((unit - 0xD800u) << 10) + (unit_at(units, i + 1) - 0xDC00u));
       ++i;
     } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
       return std::unexpected(fmt::format("unpaired surrogate 0x{:04x} at unit {}", unit, i));
     } else {
-      append_utf8(text, unit);
+      platform::append_utf8(text, unit);
     }
   }
   return text;

@@ -21,10 +21,7 @@ std::expected<void, IoError> TraceLogWriter::append(std::string_view line) {
 }
 
 void TraceLogWriter::finish() {
-  if (!pending_) return;
-  PendingLogFile last = std::move(*pending_);
-  pending_.reset();
-  if (auto finalized = std::move(last).finalize(); !finalized)
+  if (auto finalized = finalize_pending(pending_); !finalized)
     VANTILE_LOG(Error, kLogModule, "[TraceIngestor] failed to finalize trace log file",
                 events::kv("error", finalized.error().text));
 }

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <system_error>
 
 #include "installer/logging/writer/log_file_system.h"
+#include "vantile/platform/secure_random.h"
 
 namespace vantile::logging {
 
@@ -71,8 +72,13 @@ class PosixLogFileSystem final : public LogFileSystem {
 
   std::array<std::uint8_t, 2> random_pair() override {
     std::array<std::uint8_t, 2> bytes{};
-    if (::getrandom(bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) return bytes;
-    std::random_device device;  // the kernel's source by another road
+    try {
+      platform::fill_secure_random(bytes);
+      return bytes;
+    } catch (const std::system_error&) {
+      // Falls back to the kernel's source by another road.
+    }
+    std::random_device device;
     const auto value = device();
     return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
   }

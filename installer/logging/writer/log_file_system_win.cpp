@@ -1,9 +1,10 @@
 #include <windows.h>
-#include <bcrypt.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "installer/logging/writer/log_file_system.h"
+#include "vantile/platform/secure_random.h"
 #include "vantile/win/unique_handle.h"
 
 namespace vantile::logging {
@@ -68,11 +69,13 @@ class WinLogFileSystem final : public LogFileSystem {
 
   std::array<std::uint8_t, 2> random_pair() override {
     std::array<std::uint8_t, 2> bytes{};
-    if (BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
-                                         BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+    try {
+      platform::fill_secure_random(bytes);
       return bytes;
-    // Only the file name's uniqueness rests on these bytes; the counters
-    // still keep names apart when this happens.
+    } catch (const std::system_error&) {
+      // Only the file name's uniqueness rests on these bytes; the counters
+      // still keep names apart when this happens.
+    }
     const auto ticks = ::GetTickCount64() ^ ::GetCurrentProcessId();
     return {static_cast<std::uint8_t>(ticks), static_cast<std::uint8_t>(ticks >> 8)};
   }

@@ -23,10 +23,7 @@ LogWriter::LogWriter(std::filesystem::path folder, FlushFlag flush_flag, ChunkCa
 
 LogWriter::~LogWriter() {
   finish_chunk();
-  if (!pending_) return;
-  PendingLogFile last = std::move(*pending_);
-  pending_.reset();
-  if (auto finalized = std::move(last).finalize(); !finalized)
+  if (auto finalized = finalize_pending(pending_); !finalized)
     report_log_writer_failure("finalize log file", finalized.error());
 }
 

@@ -42,6 +42,13 @@ std::expected<void, IoError> PendingLogFile::finalize() && {
   return fs_->rename_replacing(path_, target);
 }
 
+std::expected<void, IoError> finalize_pending(std::optional<PendingLogFile>& pending) {
+  if (!pending) return {};
+  PendingLogFile last = std::move(*pending);
+  pending.reset();
+  return std::move(last).finalize();
+}
+
 std::expected<void, IoError> append_with_rotation(LogFileSystem& fs, const std::filesystem::path& folder,
                                                   std::string_view prefix, std::optional<PendingLogFile>& pending,
                                                   ByteView bytes) {
@@ -50,9 +57,7 @@ std::expected<void, IoError> append_with_rotation(LogFileSystem& fs, const std::
     if (!created) return std::unexpected(std::move(created.error()));
     pending.emplace(std::move(*created));
   } else if (must_rotate(pending->written(), bytes.size())) {
-    PendingLogFile full = std::move(*pending);
-    pending.reset();
-    if (auto finished = std::move(full).finalize(); !finished) return finished;
+    if (auto finished = finalize_pending(pending); !finished) return finished;
     auto created = PendingLogFile::create(fs, folder, prefix);
     if (!created) return std::unexpected(std::move(created.error()));
     pending.emplace(std::move(*created));

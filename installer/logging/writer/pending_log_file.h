@@ -56,6 +56,10 @@ constexpr bool must_rotate(std::uint64_t written, std::uint64_t incoming) noexce
   return written > kLogFileRotationSize - 1 || (written != 0 && written + incoming > kLogFileRotationSize);
 }
 
+// Finalizes the pending file, if there is one; afterwards none is pending,
+// whether the rename worked or not.
+std::expected<void, IoError> finalize_pending(std::optional<PendingLogFile>& pending);
+
 // Appends bytes to the pending file, creating it first when none is pending
 // and rotating by must_rotate. After a failed creation or rotation no file is
 // pending; after a failed write the file stays pending, its count unchanged.

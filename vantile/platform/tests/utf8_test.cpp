@@ -27,5 +27,28 @@ TEST(IsValidUtf8, FollowsTable) {
   }
 }
 
+TEST(AppendUtf8, EncodesEachLengthAtItsBoundaries) {
+  const struct {
+    char32_t code_point;
+    std::string_view bytes;
+  } kCases[] = {
+      {U'\0', std::string_view("\0", 1)},
+      {0x7F, "\x7f"},
+      {0x80, "\xc2\x80"},
+      {0x7FF, "\xdf\xbf"},
+      {0x800, "\xe0\xa0\x80"},
+      {0xFFFD, "\xef\xbf\xbd"},
+      {0x10000, "\xf0\x90\x80\x80"},
+      {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.code_point));
+    std::string out;
+    append_utf8(out, c.code_point);
+    EXPECT_EQ(out, c.bytes);
+    EXPECT_TRUE(is_valid_utf8(out));
+  }
+}
+
 }  // namespace
 }  // namespace vantile::platform

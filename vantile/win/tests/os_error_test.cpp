@@ -39,6 +39,16 @@ TEST(OsErrorText, ShowsTheMessageThenTheDecimalCode) {
   EXPECT_EQ(os_error_text(ERROR_FILE_NOT_FOUND), message + " (os error 2)");
 }
 
+TEST(ModuleMessage, ReadsTheTableOfTheNamedLoadedModuleOnly) {
+  // kernelbase.dll carries the system's message table; the others have none
+  // or are not loaded into this program.
+  const std::string message = module_message(L"kernelbase.dll", ERROR_FILE_NOT_FOUND);
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(message, system_message(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(module_message(L"vantile_win_test.exe", ERROR_FILE_NOT_FOUND), "");
+  EXPECT_EQ(module_message(L"vantile_not_loaded.dll", ERROR_FILE_NOT_FOUND), "");
+}
+
 TEST(OsErrorText, CodeWithoutMessageShowsTheCodeAlone) {
   ASSERT_TRUE(system_message(0xDEAD).empty());
   EXPECT_EQ(os_error_text(0xDEAD), "os error 57005");

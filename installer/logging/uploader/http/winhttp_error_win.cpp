@@ -3,26 +3,17 @@
 
 #include <fmt/format.h>
 
-#include <iterator>
 #include <string_view>
 
 #include "installer/logging/uploader/http/winhttp_error.h"
+#include "installer/logging/uploader/system_error.h"
 #include "vantile/win/os_error.h"
-#include "vantile/win/wide_string.h"
 
 namespace vantile::logging::http {
 namespace {
 
 std::string message_of(DWORD code) {
-  if (HMODULE module = ::GetModuleHandleW(L"winhttp.dll")) {
-    wchar_t buffer[1024];
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, module,
-                                          code, 0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
-    std::wstring_view text(buffer, length);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-      text.remove_suffix(1);
-    if (!text.empty()) return win::to_utf8_lossy(text);
-  }
+  if (std::string text = win::module_message(L"winhttp.dll", code); !text.empty()) return text;
   if (std::string text = win::system_message(code); !text.empty()) return text;
   // Stacks without a message table (or a stripped one) still get a readable
   // text for the failures an upload meets most.
@@ -43,9 +34,7 @@ std::string message_of(DWORD code) {
 }  // namespace
 
 std::string winhttp_error_text(std::uint32_t code, std::uint32_t secure_flags) {
-  const std::string message = message_of(code);
-  std::string text = message.empty() ? fmt::format("os error {}", code)
-                                     : fmt::format("{} (os error {})", message, code);
+  std::string text = SystemError{code, message_of(code)}.display_text();
   const struct {
     std::uint32_t flag;
     std::string_view meaning;

@@ -59,8 +59,10 @@ class LoopbackHttpServer {
   std::vector<ReceivedRequest> requests() const;
   // The most requests that were being answered at the same moment.
   int peak_in_flight() const;
-  // When the reply to the request for this uploaded file name was completely
-  // written (steady clock), or the clock's epoch if it was not.
+  // When the last bytes of the reply to the request for this uploaded file
+  // name started going out (steady clock), so no client can have read the
+  // whole reply before it; the clock's epoch if the reply was not completely
+  // written.
   std::chrono::steady_clock::time_point reply_finished(std::string_view file_name) const;
 
  private:

@@ -188,10 +188,13 @@ void LoopbackHttpServer::serve(std::uintptr_t raw_socket) {
       peak_in_flight_ = std::max(peak_in_flight_, ++in_flight_);
     }
     const Reply reply = handler_(request);
+    // The reply's end is stamped before its last bytes go out: once sent,
+    // the client may read them and act before this thread runs again.
+    std::chrono::steady_clock::time_point last_bytes_out;
     const auto done = [&](bool finished) {
       std::lock_guard lock(mutex_);
       --in_flight_;
-      if (finished) finished_.emplace_back(request.uploaded_file_name(), std::chrono::steady_clock::now());
+      if (finished) finished_.emplace_back(request.uploaded_file_name(), last_bytes_out);
     };
 
     if (reply.never_answer) {
@@ -209,9 +212,12 @@ void LoopbackHttpServer::serve(std::uintptr_t raw_socket) {
     std::string head = fmt::format("HTTP/1.1 {} {}\r\nContent-Length: {}\r\n", reply.status, reply.reason, length);
     for (const auto& [name, value] : reply.headers) head += fmt::format("{}: {}\r\n", name, value);
     head += "\r\n";
+    last_bytes_out = std::chrono::steady_clock::now();
     if (!send_all(socket, head)) return done(false);
     for (const std::string& chunk : reply.body_chunks) {
-      if (!wait_or_stop(reply.chunk_delay) || !send_all(socket, chunk)) return done(false);
+      if (!wait_or_stop(reply.chunk_delay)) return done(false);
+      last_bytes_out = std::chrono::steady_clock::now();
+      if (!send_all(socket, chunk)) return done(false);
     }
     done(true);
   }

@@ -3,39 +3,23 @@ store, against a loopback TLS server whose certificate authority exists only
 for this test."""
 
 import http.server
-import pathlib
 import ssl
-import subprocess
 import threading
 
 import pytest
 
-from vantile_testing import run_windows, to_windows_path, windows_bin
+from vantile_testing import make_test_certificates, run_windows, to_windows_path, trust_root_certificate, windows_bin
 
 PATTERN = r"^\d+-[0-9a-f]{4}-[0-9a-f]{8}$"
 LOG_NAME = "1-3fa2-6760c9b1"
 LOG_CONTENT = b"installer log bytes \x00\xff"
 
 
-def openssl(*args, cwd):
-    subprocess.run(["openssl", *args], cwd=cwd, check=True, capture_output=True)
-
-
 @pytest.fixture
 def pki(tmp_path):
     """A test certificate authority and a server certificate it signed for
     localhost, made fresh for this run."""
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-            "-keyout", "ca.key", "-out", "ca.pem", "-subj", "/CN=Vantile upload test CA",
-            "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=tmp_path)
-    openssl("x509", "-in", "ca.pem", "-outform", "der", "-out", "ca.der", cwd=tmp_path)
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
-            "-subj", "/CN=localhost", cwd=tmp_path)
-    (tmp_path / "server.ext").write_text(
-        "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-            "-CAcreateserial", "-days", "2", "-extfile", "server.ext", "-out", "server.pem", cwd=tmp_path)
+    make_test_certificates(tmp_path, "localhost", "Vantile upload test CA")
     return tmp_path
 
 
@@ -71,12 +55,6 @@ def tls_server(pki):
     server.server_close()
 
 
-def trust(action, certificate):
-    done = run_windows(windows_bin("vantile_trust_root_certificate.exe"),
-                       [action, to_windows_path(certificate)])
-    assert done.returncode == 0, done.stderr
-
-
 def probe(folder, url):
     done = run_windows(windows_bin("vantile_upload_probe.exe"),
                        [to_windows_path(folder), url, PATTERN, "20000"])
@@ -97,11 +75,11 @@ def test_upload_over_https_trusts_exactly_the_system_store(pki, tls_server, tmp_
     assert lines[0][2].startswith("http transport error: "), lines
     assert Recorder.received == []
 
-    trust("add", pki / "ca.der")
+    trust_root_certificate("add", pki / "ca.der")
     try:
         lines = probe(folder, url)
     finally:
-        trust("remove", pki / "ca.der")
+        trust_root_certificate("remove", pki / "ca.der")
 
     assert lines == [["outcome", LOG_NAME, "200"], ["uploaded", "1"]]
     assert len(Recorder.received) == 1

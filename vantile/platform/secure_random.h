@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <span>
 
-namespace vantile::logging {
+namespace vantile::platform {
 
 // Throws std::system_error if the system cannot supply random bytes, which a
 // working system never does.
 void fill_secure_random(std::span<std::uint8_t> bytes);
 
-}  // namespace vantile::logging
+}  // namespace vantile::platform

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "installer/logging/uploader/secure_random.h"
+#include "vantile/platform/secure_random.h"
 
-namespace vantile::logging {
+namespace vantile::platform {
 
 void fill_secure_random(std::span<std::uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -20,4 +20,4 @@ void fill_secure_random(std::span<std::uint8_t> bytes) {
   }
 }
 
-}  // namespace vantile::logging
+}  // namespace vantile::platform
