@@ -10,8 +10,8 @@
 #include "fake_file_system.h"
 #include "installer/unzipper/extract_archive.h"
 #include "vantile/events/debug_text.h"
-#include "vantile/events/event_line.h"
 #include "vantile/events/log.h"
+#include "vantile/events/testing/recording_drain.h"
 #include "zip_builder.h"
 
 namespace vantile::unzipper {
@@ -25,19 +25,6 @@ using testing::win32_error;
 constexpr const char* kArchive = "C:\\work\\a.zip";
 constexpr const char* kTarget = "C:\\work\\t";
 
-class RecordingDrain final : public events::Drain {
- public:
-  void log(const events::LogRecord& record, const events::LoggerPairs& pairs) override {
-    events::TextBuffer text;
-    events::append_message_and_pairs(text, record, pairs);
-    lines.push_back(fmt::to_string(text));
-    EXPECT_EQ(record.level, events::LogLevel::Info);
-    EXPECT_EQ(record.location.module, "VantileUnzipper");
-  }
-  bool is_enabled(events::LogLevel) const override { return true; }
-  std::vector<std::string> lines;
-};
-
 class ExtractArchive : public ::testing::Test {
  protected:
   ExtractArchive() { fs.add_directory(kTarget); }
@@ -49,11 +36,16 @@ class ExtractArchive : public ::testing::Test {
   }
   std::expected<void, ExtractError> extract_bytes(std::string archive, Args args = {kArchive, kTarget}) {
     fs.add_file(kArchive, std::move(archive));
-    auto drain = std::make_shared<RecordingDrain>();
+    auto drain = std::make_shared<events::testing::RecordingDrain>();
     events::LoggerHandle logger(drain);
     auto result = events::LOGGER.scope(&itl::CopierRegistry::current_thread, logger,
                                        [&] { return extract_archive(args, fs); });
-    log = drain->lines;
+    log.clear();
+    for (const events::testing::RecordedEntry& entry : drain->entries()) {
+      EXPECT_EQ(entry.level, events::LogLevel::Info);
+      EXPECT_EQ(entry.module, "VantileUnzipper");
+      log.push_back(entry.text);
+    }
     return result;
   }
 

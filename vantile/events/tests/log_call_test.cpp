@@ -7,27 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "vantile/events/event_line.h"
 #include "vantile/events/log.h"
+#include "vantile/events/testing/recording_drain.h"
 
 namespace vantile::events {
 namespace {
 
 constexpr std::string_view kModule = "events::tests";
 
-class RecordingDrain final : public Drain {
- public:
-  void log(const LogRecord& record, const LoggerPairs& logger_pairs) override {
-    TextBuffer text;
-    append_message_and_pairs(text, record, logger_pairs);
-    lines.push_back(fmt::to_string(text));
-    modules.emplace_back(record.location.module);
-  }
-  bool is_enabled(LogLevel) const override { return true; }
-
-  std::vector<std::string> lines;
-  std::vector<std::string> modules;
-};
+using testing::RecordingDrain;
 
 struct Recorder {
   std::shared_ptr<RecordingDrain> drain = std::make_shared<RecordingDrain>();
@@ -50,18 +38,18 @@ TEST(LogCall, ReachesTheLoggerInScopeWithValuesRenderedByTheDrain) {
     VANTILE_LOG(Info, kModule, "running install", kv("path", path), kv("code", 3));
     VANTILE_LOG(Error, kModule, message("{} failed", "step"));
   });
-  ASSERT_EQ(recorder.drain->lines.size(), 2u);
-  EXPECT_EQ(recorder.drain->lines[0], "running install, path: C:\\Program Files, code: 3");
-  EXPECT_EQ(recorder.drain->lines[1], "step failed");
-  EXPECT_EQ(recorder.drain->modules[0], "events::tests");
+  ASSERT_EQ(recorder.drain->texts().size(), 2u);
+  EXPECT_EQ(recorder.drain->texts()[0], "running install, path: C:\\Program Files, code: 3");
+  EXPECT_EQ(recorder.drain->texts()[1], "step failed");
+  EXPECT_EQ(recorder.drain->modules()[0], "events::tests");
 }
 
 TEST(LogCall, LoggerPairsTravelWithEveryRecord) {
   auto drain = std::make_shared<RecordingDrain>();
   LoggerHandle handle(drain, std::make_shared<LoggerPairs>(LoggerPairs{{"run", "7"}}));
   LOGGER.scope(registry, handle, [] { VANTILE_LOG(Info, kModule, "m"); });
-  ASSERT_EQ(drain->lines.size(), 1u);
-  EXPECT_EQ(drain->lines[0], "m, run: 7");
+  ASSERT_EQ(drain->texts().size(), 1u);
+  EXPECT_EQ(drain->texts()[0], "m, run: 7");
 }
 
 TEST(Scope, RestoresWhatTheSlotHeldBefore) {
@@ -75,8 +63,8 @@ TEST(Scope, RestoresWhatTheSlotHeldBefore) {
   });
   EXPECT_EQ(result, 42);
   EXPECT_TRUE(slot_is_empty());
-  EXPECT_EQ(inner.drain->lines, std::vector<std::string>{"inner"});
-  EXPECT_EQ(outer.drain->lines, std::vector<std::string>{"outer"});
+  EXPECT_EQ(inner.drain->texts(), std::vector<std::string>{"inner"});
+  EXPECT_EQ(outer.drain->texts(), std::vector<std::string>{"outer"});
 }
 
 TEST(Scope, UndoesASetMadeByTheBodyAndReleasesThatValue) {
@@ -123,8 +111,8 @@ TEST(SetAndReset, ReplaceAndEmptyTheSlot) {
   VANTILE_LOG(Info, kModule, "two");
   LOGGER.reset();
   EXPECT_TRUE(slot_is_empty());
-  EXPECT_EQ(first.drain->lines, std::vector<std::string>{"one"});
-  EXPECT_EQ(second.drain->lines, std::vector<std::string>{"two"});
+  EXPECT_EQ(first.drain->texts(), std::vector<std::string>{"one"});
+  EXPECT_EQ(second.drain->texts(), std::vector<std::string>{"two"});
 }
 
 TEST(SaveCopy, InstallsTheCapturedValueOnAnotherThread) {
@@ -136,7 +124,7 @@ TEST(SaveCopy, InstallsTheCapturedValueOnAnotherThread) {
     std::move(*copy)();
     VANTILE_LOG(Info, kModule, "from worker");
   }).join();
-  EXPECT_EQ(recorder.drain->lines, std::vector<std::string>{"from worker"});
+  EXPECT_EQ(recorder.drain->texts(), std::vector<std::string>{"from worker"});
 }
 
 using ScopeDeathTest = ::testing::Test;

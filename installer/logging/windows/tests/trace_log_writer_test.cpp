@@ -3,8 +3,8 @@
 #include "installer/logging/windows/trace_log_writer.h"
 #include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/scripted_file_system.h"
-#include "vantile/events/event_line.h"
 #include "vantile/events/log.h"
+#include "vantile/events/testing/recording_drain.h"
 
 namespace vantile::logging {
 namespace {
@@ -67,29 +67,19 @@ TEST_F(TraceLogWriterTest, AFailedLineIsLostAndTheNextOneTriesAgain) {
   EXPECT_EQ(folder.read(folder.file_names()[0]), "kept\r\n");
 }
 
-class RecordingDrain final : public events::Drain {
- public:
-  void log(const events::LogRecord& record, const events::LoggerPairs& pairs) override {
-    events::TextBuffer text;
-    events::append_message_and_pairs(text, record, pairs);
-    lines.push_back(std::string(record.location.module) + " " + std::string(events::short_level_name(record.level)) +
-                    " " + fmt::to_string(text));
-  }
-  bool is_enabled(events::LogLevel) const override { return true; }
-  std::vector<std::string> lines;
-};
-
 TEST_F(TraceLogWriterTest, AFailedFinalizationIsLoggedAndTheFileKeepsItsTemporaryName) {
-  auto drain = std::make_shared<RecordingDrain>();
+  auto drain = std::make_shared<events::testing::RecordingDrain>();
   events::LOGGER.scope(&itl::CopierRegistry::current_thread, events::LoggerHandle(drain), [&] {
     TraceLogWriter writer(folder.path(), fs);
     ASSERT_TRUE(writer.append("line\r\n"));
     fs.failing_renames = 1;
     writer.finish();
   });
-  ASSERT_EQ(drain->lines.size(), 1u);
-  EXPECT_EQ(drain->lines[0], "logging::windows ERRO [TraceIngestor] failed to finalize trace log file, error: " +
-                                 ScriptedFileSystem::injected_error().text);
+  const auto entries = drain->entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].module + " " + std::string(events::short_level_name(entries[0].level)) + " " + entries[0].text,
+            "logging::windows ERRO [TraceIngestor] failed to finalize trace log file, error: " +
+                ScriptedFileSystem::injected_error().text);
   EXPECT_EQ(folder.file_names(), std::vector<std::string>{"~vnt_trace_1-3fa2-6760c9b1"});
 }
 
