@@ -1,6 +1,9 @@
 #include "installer/unzipper/zip/entry_name.h"
 
 #include <cstdint>
+#include <string_view>
+
+#include "vantile/platform/utf8.h"
 
 namespace vantile::unzipper::zip {
 namespace {
@@ -25,51 +28,6 @@ constexpr char16_t kCp437High[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-void append_code_point(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | c >> 6));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | c >> 12));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | c >> 18));
-    out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// Length of the valid UTF-8 sequence at the start of `s`, 0 when invalid
-// (overlong forms, surrogates and values above U+10FFFF included).
-std::size_t valid_sequence_length(std::span<const std::byte> s) {
-  const auto byte = [&](std::size_t i) { return std::to_integer<std::uint8_t>(s[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length;
-  std::uint8_t low = 0x80, high = 0xBF;  // bounds of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
-}
-
 }  // namespace
 
 void decode_entry_name(std::span<const std::byte> raw, bool utf8_flag, std::string& out) {
@@ -77,14 +35,15 @@ void decode_entry_name(std::span<const std::byte> raw, bool utf8_flag, std::stri
   if (!utf8_flag) {
     for (const std::byte b : raw) {
       const auto c = std::to_integer<std::uint8_t>(b);
-      append_code_point(out, c < 0x80 ? c : kCp437High[c - 0x80]);
+      platform::append_utf8(out, c < 0x80 ? c : kCp437High[c - 0x80]);
     }
     return;
   }
   while (!raw.empty()) {
-    const std::size_t length = valid_sequence_length(raw);
+    const std::size_t length = platform::utf8_sequence_length(
+        std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
     if (length == 0) {
-      append_code_point(out, 0xFFFD);
+      platform::append_utf8(out, 0xFFFD);
       raw = raw.subspan(1);
     } else {
       out.append(reinterpret_cast<const char*>(raw.data()), length);

@@ -50,5 +50,27 @@ TEST(AppendUtf8, EncodesEachLengthAtItsBoundaries) {
   }
 }
 
+TEST(Utf8SequenceLength, MeasuresOnlyTheFirstSequence) {
+  const struct {
+    std::string_view text;
+    std::size_t length;
+  } kCases[] = {
+      {"", 0},
+      {"ab", 1},
+      {"\xc3\xa9z", 2},
+      {"\xe2\x82\xac", 3},              // U+20AC
+      {"\xf0\x9f\x98\x80", 4},
+      {"\xe0\x9f\x80", 0},              // overlong three-byte form
+      {"\xed\xbf\xbf", 0},              // surrogate DFFF
+      {"\xf4\x8f\xbf\xbf", 4},          // U+10FFFF, the last one
+      {"\xe2\x82", 0},                  // cut short
+      {"\xc1\xbf", 0},                  // overlong two-byte form
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(utf8_sequence_length(c.text), c.length);
+  }
+}
+
 }  // namespace
 }  // namespace vantile::platform
