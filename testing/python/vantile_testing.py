@@ -10,6 +10,8 @@ import tempfile
 
 SOURCE_DIR = pathlib.Path(os.environ.get("VANTILE_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 WINE = os.environ.get("VANTILE_WINE", str(SOURCE_DIR / "scripts" / "wine"))
+# The prefix scripts/wine runs programs in.
+WINE_PREFIX = pathlib.Path(os.environ.get("VANTILE_WINEPREFIX", SOURCE_DIR / "build" / "wineprefix"))
 
 
 def windows_build_dir() -> pathlib.Path:

@@ -13,7 +13,7 @@ import zipfile
 import pytest
 
 import zip_fixtures as zf
-from vantile_testing import run_windows, to_windows_path, windows_bin
+from vantile_testing import WINE_PREFIX, run_windows, to_windows_path, windows_bin
 
 EXE = windows_bin("VantileUnzipper.exe")
 TEXT = b"".join(b"%05d INFO worker-%d request handled in %d ms\n" % (i, i % 7, i * 37 % 1000) for i in range(3000))
@@ -287,7 +287,7 @@ def test_read_only_output_file_exits_4_with_access_denied(work, immutable):
 
 def test_unsafe_names_are_skipped_silently(work):
     token = "escape-" + uuid.uuid4().hex
-    prefix_drive_c = pathlib.Path(os.environ.get("VANTILE_SOURCE_DIR", ".")) / "build/wineprefix/drive_c"
+    prefix_drive_c = WINE_PREFIX / "drive_c"
     data = zf.make_zip([
         ("../" + token, b"1"),
         ("\\" + token, b"2"),
