@@ -9,17 +9,17 @@
 
 #include "installer/installer/log_patterns.h"
 #include "installer/installer/tests/native_args.h"
-#include "installer/logging/writer/tests/captured_stream.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/zlib_streams.h"
+#include "testing/cpp/captured_stream.h"
+#include "testing/cpp/scratch_folder.h"
 #include "vantile/events/log.h"
 
 namespace vantile::installer {
 namespace {
 
 namespace fs = std::filesystem;
-using logging::testing::CapturedStream;
-using logging::testing::ScratchFolder;
+using vantile::testing::CapturedStream;
+using vantile::testing::ScratchFolder;
 using platform::StandardStream;
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -4,7 +4,7 @@
 
 #include "installer/installer/tests/win/test_support.h"
 #include "installer/installer/win/file_attribute_query.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
+#include "testing/cpp/scratch_folder.h"
 #include "vantile/win/unique_handle.h"
 
 namespace vantile::installer {
@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
-using logging::testing::ScratchFolder;
+using vantile::testing::ScratchFolder;
 using testing::test_child;
 
 Command child(std::initializer_list<std::string> args) {

@@ -10,8 +10,8 @@
 #include "installer/logging/drain/flushing_drain.h"
 #include "installer/logging/drain/installer_logging.h"
 #include "installer/logging/drain/log_file_drain.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/zlib_streams.h"
+#include "testing/cpp/scratch_folder.h"
 #include "vantile/events/log.h"
 
 namespace vantile::logging {
@@ -19,7 +19,7 @@ namespace {
 
 using testing::inflate_all;
 using testing::inflate_streams;
-using testing::ScratchFolder;
+using vantile::testing::ScratchFolder;
 
 constexpr std::string_view kModule = "logging::tests";
 constexpr events::LogLocation kSite{"installer/logging/drain/tests/installer_logging_test.cpp", 1, 1, {}, "test"};

@@ -9,12 +9,12 @@
 #include <fstream>
 
 #include "installer/logging/writer/log_file_system.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::logging {
 namespace {
 
-using testing::ScratchFolder;
+using vantile::testing::ScratchFolder;
 
 ByteView bytes_of(std::string_view text) {
   return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());

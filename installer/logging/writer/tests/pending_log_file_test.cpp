@@ -4,14 +4,14 @@
 
 #include "installer/logging/writer/log_file_name.h"
 #include "installer/logging/writer/pending_log_file.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/scripted_file_system.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::logging {
 namespace {
 
-using testing::ScratchFolder;
 using testing::ScriptedFileSystem;
+using vantile::testing::ScratchFolder;
 
 void touch(const std::filesystem::path& path) { std::ofstream(path) << "taken"; }
 
