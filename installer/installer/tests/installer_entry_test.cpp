@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantile::testing::CapturedStream;
+using vantile::testing::read_file;
 using vantile::testing::ScratchFolder;
 using platform::StandardStream;
 
@@ -36,10 +37,8 @@ std::map<std::string, std::string> installer_logs(const fs::path& folder) {
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(folder, ignored)) {
     const std::string name = path_text(entry.path().filename());
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    logs[name] = std::regex_search(name, pattern) ? logging::testing::inflate_all(bytes.str()) : "(not a log)";
+    logs[name] =
+        std::regex_search(name, pattern) ? logging::testing::inflate_all(read_file(entry.path())) : "(not a log)";
   }
   return logs;
 }
