@@ -9,17 +9,18 @@
 
 #include "installer/installer/log_patterns.h"
 #include "installer/installer/tests/native_args.h"
-#include "installer/logging/writer/tests/captured_stream.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/zlib_streams.h"
+#include "testing/cpp/captured_stream.h"
+#include "testing/cpp/scratch_folder.h"
 #include "vantile/events/log.h"
 
 namespace vantile::installer {
 namespace {
 
 namespace fs = std::filesystem;
-using logging::testing::CapturedStream;
-using logging::testing::ScratchFolder;
+using vantile::testing::CapturedStream;
+using vantile::testing::read_file;
+using vantile::testing::ScratchFolder;
 using platform::StandardStream;
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -36,10 +37,8 @@ std::map<std::string, std::string> installer_logs(const fs::path& folder) {
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(folder, ignored)) {
     const std::string name = path_text(entry.path().filename());
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    logs[name] = std::regex_search(name, pattern) ? logging::testing::inflate_all(bytes.str()) : "(not a log)";
+    logs[name] =
+        std::regex_search(name, pattern) ? logging::testing::inflate_all(read_file(entry.path())) : "(not a log)";
   }
   return logs;
 }

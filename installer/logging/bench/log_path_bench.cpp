@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "installer/logging/drain/installer_drain.h"
 #include "installer/logging/drain/installer_logging.h"
 #include "installer/logging/drain/log_file_drain.h"
+#include "testing/cpp/scratch_folder.h"
 #include "vantile/events/log.h"
 
 namespace vantile::logging::bench {
@@ -174,16 +174,11 @@ class Theirs {
 
 // ---- checks on the output ------------------------------------------------
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 // Lines and bytes in the compressed log files of a folder.
 std::pair<std::size_t, std::size_t> count_compressed_lines(const std::filesystem::path& folder) {
   std::size_t lines = 0, bytes = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string data = read_file(entry.path());
+    const std::string data = vantile::testing::read_file(entry.path());
     std::size_t offset = 0;
     while (offset < data.size()) {
       z_stream stream{};
@@ -332,9 +327,6 @@ bool check(std::string_view what, bool met) {
 }
 
 int run() {
-  const auto scratch = std::filesystem::temp_directory_path() / fmt::format("vantile-logging-bench-{}", ::getpid());
-  std::filesystem::create_directories(scratch);
-
   const HighEntropyTable table(42);
   const Text texts[] = {
       {"repetitive",
@@ -355,11 +347,13 @@ int run() {
   };
 
   std::vector<Results> results;
-  for (const Text& text : texts) {
-    results.push_back(run_text(text, scratch));
-    print_results(text, results.back());
+  {
+    const vantile::testing::ScratchFolder scratch;
+    for (const Text& text : texts) {
+      results.push_back(run_text(text, scratch.path()));
+      print_results(text, results.back());
+    }
   }
-  std::filesystem::remove_all(scratch);
 
   fmt::print("\ntargets\n");
   bool all = true;

@@ -3,30 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "installer/unzipper/os/file_system.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::unzipper {
 namespace {
 
 class NativeFileSystem : public ::testing::Test {
  protected:
-  NativeFileSystem() {
-    root_ = std::filesystem::temp_directory_path() /
-            ("unzipper-fs-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-  }
-  ~NativeFileSystem() override { std::filesystem::remove_all(root_); }
-
-  std::string path(const std::string& name) const { return (root_ / name).string(); }
+  std::string path(const std::string& name) const { return (scratch_.path() / name).string(); }
 
   FileSystem& fs = native_file_system();
-  std::filesystem::path root_;
+  vantile::testing::ScratchFolder scratch_;
 };
 
 TEST_F(NativeFileSystem, ReportsMissingPathsAsNotFound) {
@@ -57,9 +47,7 @@ TEST_F(NativeFileSystem, CreatesDirectoriesOnceAndTellsThemApart) {
 }
 
 TEST_F(NativeFileSystem, CreateFileTruncatesAndReadsComeBackAtTheirOffsets) {
-  {
-    std::ofstream(path("f"), std::ios::binary) << "a much longer previous content";
-  }
+  scratch_.write("f", "a much longer previous content");
   {
     auto file = fs.create_file(path("f"));
     ASSERT_TRUE(file);

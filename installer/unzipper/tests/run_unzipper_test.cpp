@@ -2,15 +2,13 @@
 // line on standard error and the records on standard output.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "installer/unzipper/run_unzipper.h"
+#include "testing/cpp/scratch_folder.h"
 #include "zip_builder.h"
 
 namespace vantile::unzipper {
@@ -27,20 +25,13 @@ struct Outcome {
 class RunUnzipper : public ::testing::Test {
  protected:
   RunUnzipper() {
-    root_ = fs::temp_directory_path() / ("unzipper-run-test-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "t");
+    fs::create_directories(root() / "t");
     previous_ = fs::current_path();
-    fs::current_path(root_);
+    fs::current_path(root());
   }
-  ~RunUnzipper() override {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
+  ~RunUnzipper() override { fs::current_path(previous_); }
 
-  void write_archive(const testing::ArchiveLayout& layout) {
-    std::ofstream(root_ / "a.zip", std::ios::binary) << testing::build_zip(layout);
-  }
+  void write_archive(const testing::ArchiveLayout& layout) { scratch_.write("a.zip", testing::build_zip(layout)); }
 
   Outcome run(std::vector<std::string> command_line) {
     ::testing::internal::CaptureStdout();
@@ -51,27 +42,21 @@ class RunUnzipper : public ::testing::Test {
     return {code, out, err};
   }
 
-  std::string archive() const { return (root_ / "a.zip").string(); }
-  std::string target() const { return (root_ / "t").string(); }
+  const fs::path& root() const { return scratch_.path(); }
+  std::string archive() const { return (root() / "a.zip").string(); }
+  std::string target() const { return (root() / "t").string(); }
 
-  fs::path root_;
+  vantile::testing::ScratchFolder scratch_;
   fs::path previous_;
 };
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST_F(RunUnzipper, ExtractsAndLogsEachEntryOnStandardOutput) {
   write_archive({.entries = {{.name = "d/f.txt", .data = "hello"}, {.name = "../escape.txt", .data = "no"}}});
   const Outcome r = run({"unzipper", "-a", archive(), "-t", target()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(slurp(root_ / "t/d/f.txt"), "hello");
-  EXPECT_FALSE(fs::exists(root_ / "escape.txt"));
+  EXPECT_EQ(scratch_.read("t/d/f.txt"), "hello");
+  EXPECT_FALSE(fs::exists(root() / "escape.txt"));
   EXPECT_NE(r.out.find(" INFO main          [installer/unzipper/extract_archive.cpp:"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("] Extracted: {:?}, outpath: \"" + target() + "/d/f.txt\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("] Successfully extracted {:?} to {:?}, archive_path: \"" + archive() + "\", target_dir: \"" +
@@ -90,7 +75,7 @@ TEST_F(RunUnzipper, ReportsFailuresAsOneErrorLineAndAnExitCode) {
       {{"unzipper", "-a", "missing.zip", "-t", target()}, 1, "Error: Archive file not found: \"missing.zip\"\n"},
       {{"unzipper", "-a", archive(), "-t", "t"}, 3,
        "Error: Target directory is not a child of the current directory: \"t\" is not a child of \"" +
-           root_.string() + "\"\n"},
+           root().string() + "\"\n"},
       {{"unzipper", "-a", archive(), "-t", target()}, 4, "Error: Invalid checksum\n"},
   };
   for (const auto& c : cases) {
@@ -98,7 +83,7 @@ TEST_F(RunUnzipper, ReportsFailuresAsOneErrorLineAndAnExitCode) {
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.err, c.err);
   }
-  EXPECT_EQ(slurp(root_ / "t/c.txt"), "data");  // written in full before the check failed
+  EXPECT_EQ(scratch_.read("t/c.txt"), "data");  // written in full before the check failed
 }
 
 TEST_F(RunUnzipper, CommandLineHelpAndErrorsComeFromTheParser) {

@@ -4,16 +4,16 @@
 
 #include "installer/installer/tests/win/test_support.h"
 #include "installer/installer/win/file_attribute_query.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
+#include "testing/cpp/scratch_folder.h"
 #include "vantile/win/unique_handle.h"
 
 namespace vantile::installer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using logging::testing::ScratchFolder;
 using testing::test_child;
+using vantile::testing::read_file;
+using vantile::testing::ScratchFolder;
 
 Command child(std::initializer_list<std::string> args) {
   Command command(test_child());
@@ -120,8 +120,7 @@ TEST(RunCommandStatus, PresentStandardHandlesAreInherited) {
   ScratchFolder scratch;
   const fs::path report = scratch.path() / "std";
   const fs::path output = scratch.path() / "output";
-  const fs::path input = scratch.path() / "input";
-  { std::ofstream(input) << "x"; }
+  const fs::path input = scratch.write("input", "x");
   // Not inheritable themselves: the child gets inheritable copies.
   const win::UniqueFile out(::CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

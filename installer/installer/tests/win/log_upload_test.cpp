@@ -8,14 +8,15 @@
 #include "installer/installer/log_patterns.h"
 #include "installer/logging/uploader/tests/loopback_http_server.h"
 #include "installer/logging/uploader/tests/uploader_fixture.h"
-#include "installer/logging/writer/tests/captured_stream.h"
+#include "testing/cpp/captured_stream.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::installer {
 namespace {
 
 namespace fs = std::filesystem;
-using logging::testing::CapturedStream;
 using platform::StandardStream;
+using vantile::testing::CapturedStream;
 using vantile::testing::LoopbackHttpServer;
 using vantile::testing::ReceivedRequest;
 using vantile::testing::Reply;

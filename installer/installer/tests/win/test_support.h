@@ -1,14 +1,12 @@
 #pragma once
 
 // Helpers of the Windows tests: the child program, names no other test run
-// uses, registry keys removed after the test, small files. Scratch folders
-// come from the logging tests' support (logging::testing::ScratchFolder).
+// uses, registry keys removed after the test. Scratch folders and reading
+// files come from testing/cpp.
 
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "vantile/win/registry_key.h"
@@ -31,13 +29,6 @@ inline std::string unique_name(std::string_view prefix) {
   static int counter = 0;
   return std::string(prefix) + "_" + std::to_string(::GetCurrentProcessId()) + "_" +
          std::to_string(++counter);
-}
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Deletes "Software\<leaf>" with everything below it from both hives and

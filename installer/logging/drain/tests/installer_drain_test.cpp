@@ -9,7 +9,7 @@
 #include "installer/logging/drain/installer_logging.h"
 #include "installer/logging/drain/logging_guard.h"
 #include "installer/logging/drain/tests/recording_sink.h"
-#include "installer/logging/writer/tests/captured_stream.h"
+#include "testing/cpp/captured_stream.h"
 #include "vantile/events/log.h"
 
 namespace vantile::logging {
@@ -145,7 +145,7 @@ TEST_F(InstallerDrainTest, RecordsFromSeveralThreadsAllArrive) {
 
 TEST_F(InstallerDrainTest, ARecordAfterTheDrainEndedIsReportedOnStandardError) {
   guard.release();
-  testing::CapturedStderr stderr_capture;
+  vantile::testing::CapturedStream stderr_capture(platform::StandardStream::error);
   with_logger([] { VANTILE_LOG(Error, kModule, "too late"); });
   EXPECT_EQ(stderr_capture.text(), "installer log drain error: the drain thread has ended\n");
   EXPECT_TRUE(sink->texts.empty());

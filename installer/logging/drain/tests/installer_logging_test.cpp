@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <future>
 #include <regex>
 
 #include "installer/logging/drain/flushing_drain.h"
 #include "installer/logging/drain/installer_logging.h"
 #include "installer/logging/drain/log_file_drain.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/zlib_streams.h"
+#include "testing/cpp/scratch_folder.h"
 #include "vantile/events/log.h"
 
 namespace vantile::logging {
@@ -19,7 +18,8 @@ namespace {
 
 using testing::inflate_all;
 using testing::inflate_streams;
-using testing::ScratchFolder;
+using vantile::testing::read_file;
+using vantile::testing::ScratchFolder;
 
 constexpr std::string_view kModule = "logging::tests";
 constexpr events::LogLocation kSite{"installer/logging/drain/tests/installer_logging_test.cpp", 1, 1, {}, "test"};
@@ -88,9 +88,7 @@ TEST(InstallerLogging, WritesTheRecordsIntoOneFinishedCompressedFile) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(^1-[0-9a-f]{4}-[0-9a-f]{8}$)"))) << names[0];
-  std::ifstream file(folder / names[0], std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(lines_without_time(inflate_all(bytes)),
+  EXPECT_EQ(lines_without_time(inflate_all(read_file(folder / names[0]))),
             (std::vector<std::string>{"INFO running Vantile install, args: /install, path: C:\\Vantile.exe",
                                       "ERRO step 3 failed, code: 1005"}));
 }
@@ -108,7 +106,7 @@ TEST(InstallerLogging, AnInstallThatLogsNothingLeavesNoFile) {
 
 TEST(InstallerLogging, AFolderThatCannotBeCreatedIsTheOnlyFailure) {
   ScratchFolder scratch;
-  std::ofstream(scratch.path() / "file") << "not a folder";
+  scratch.write("file", "not a folder");
   auto logging = init_installer_logging(scratch.path() / "file" / "logs", kInstallerLogFilterLevel, nullptr);
   ASSERT_FALSE(logging);
   EXPECT_EQ(logging.error().context, "create installer log directory");

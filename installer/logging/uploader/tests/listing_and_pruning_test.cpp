@@ -7,6 +7,8 @@
 #include "installer/logging/uploader/path_text.h"
 #include "installer/logging/uploader/tests/uploader_fixture.h"
 #include "installer/logging/uploader/uploader.h"
+#include "testing/cpp/captured_stream.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::logging {
 namespace {
@@ -69,7 +71,7 @@ TEST(PruneOldLogs, DeletesOnlyFilesOlderThanTheMaximumAge) {
   };
   for (const auto& file : kFiles) testing::set_last_write(folder.write(file.name, "log"), file.last_write);
 
-  const testing::CapturedStandardError errors;
+  const testing::CapturedStream errors(platform::StandardStream::error);
   const std::size_t pruned =
       uploader_for(kInstallerLogs).prune_old_logs(folder.path(), kSevenDays, [now] { return now; });
 
@@ -102,7 +104,7 @@ TEST(PruneOldLogs, WarnsAboutAFileItCannotDeleteAndStillCountsIt) {
   const HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
-  const testing::CapturedStandardError errors;
+  const testing::CapturedStream errors(platform::StandardStream::error);
   const std::size_t pruned = uploader_for(kInstallerLogs).prune_old_logs(folder.path(), kSevenDays);
   ::CloseHandle(holder);
 
@@ -118,7 +120,7 @@ TEST(PruneOldLogs, WarnsAboutAFileItCannotDeleteAndStillCountsIt) {
 TEST(PruneOldLogs, WarnsAboutAMissingFolderAndCountsNothing) {
   const testing::ScratchFolder folder;
   const auto missing = folder.path() / "missing";
-  const testing::CapturedStandardError errors;
+  const testing::CapturedStream errors(platform::StandardStream::error);
   EXPECT_EQ(uploader_for(kInstallerLogs).prune_old_logs(missing, kSevenDays), 0u);
   const std::string text = errors.text();
   EXPECT_TRUE(text.starts_with("Warning: failed to read log directory " + path_text(missing) + ": ")) << text;

@@ -11,6 +11,7 @@
 #include "installer/logging/uploader/tests/loopback_http_server.h"
 #include "installer/logging/uploader/tests/uploader_fixture.h"
 #include "installer/logging/uploader/uploader.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::logging {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
-// Shared pieces of the Windows uploader tests: a scratch log folder, file
-// times, captured standard error and a result hook that records its calls.
-
-#include <windows.h>
+// Shared pieces of the Windows uploader tests: file times and a result hook
+// that records its calls. Scratch folders and captured standard streams come
+// from testing/cpp.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,38 +16,10 @@
 
 namespace vantile::testing {
 
-// A fresh, empty folder under the temporary directory, removed with all it
-// holds at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::filesystem::path& path() const noexcept { return path_; }
-  std::filesystem::path write(std::string_view name, std::string_view content) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_whole(const std::filesystem::path& path);
-
 // File times in 100-nanosecond ticks since 1601.
 std::uint64_t file_time_now();
 void set_last_write(const std::filesystem::path& path, std::uint64_t ticks);
 inline constexpr std::uint64_t kTicksPerSecond = 10'000'000;
-
-// Standard error goes to a file while this lives.
-class CapturedStandardError {
- public:
-  CapturedStandardError();
-  ~CapturedStandardError();
-  std::string text() const;
-
- private:
-  std::filesystem::path file_;
-  HANDLE handle_;
-  HANDLE previous_;
-};
 
 struct HookCall {
   std::string name;

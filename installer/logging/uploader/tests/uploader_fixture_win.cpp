@@ -1,38 +1,10 @@
 #include "installer/logging/uploader/tests/uploader_fixture.h"
 
-#include <fmt/format.h>
+#include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-#include "installer/logging/uploader/boundary.h"
-
 namespace vantile::testing {
-
-ScratchFolder::ScratchFolder()
-    : path_(std::filesystem::temp_directory_path() /
-            fmt::format("vantile-uploader-test-{}", logging::random_alphanumeric(12))) {
-  std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path ScratchFolder::write(std::string_view name, std::string_view content) const {
-  const std::filesystem::path file = path_ / name;
-  std::ofstream(file, std::ios::binary) << content;
-  return file;
-}
-
-std::string read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::uint64_t file_time_now() {
   FILETIME now{};
@@ -49,24 +21,6 @@ void set_last_write(const std::filesystem::path& path, std::uint64_t ticks) {
   ::CloseHandle(file);
   if (!ok) throw std::runtime_error("cannot set file time");
 }
-
-CapturedStandardError::CapturedStandardError()
-    : file_(std::filesystem::temp_directory_path() /
-            fmt::format("vantile-stderr-{}.txt", logging::random_alphanumeric(12))),
-      previous_(::GetStdHandle(STD_ERROR_HANDLE)) {
-  handle_ = ::CreateFileW(file_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                          CREATE_ALWAYS, 0, nullptr);
-  ::SetStdHandle(STD_ERROR_HANDLE, handle_);
-}
-
-CapturedStandardError::~CapturedStandardError() {
-  ::SetStdHandle(STD_ERROR_HANDLE, previous_);
-  ::CloseHandle(handle_);
-  std::error_code ignored;
-  std::filesystem::remove(file_, ignored);
-}
-
-std::string CapturedStandardError::text() const { return read_whole(file_); }
 
 namespace {
 

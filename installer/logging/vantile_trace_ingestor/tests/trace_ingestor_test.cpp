@@ -11,15 +11,15 @@
 #include "installer/logging/vantile_trace_ingestor/tests/fake_bootstrap.h"
 #include "installer/logging/vantile_trace_ingestor/trace_channel.h"
 #include "installer/logging/vantile_trace_ingestor/trace_ingestor.h"
-#include "installer/logging/writer/tests/captured_stream.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
+#include "testing/cpp/captured_stream.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::logging {
 namespace {
 
-using testing::CapturedStream;
 using testing::FakeBootstrap;
-using testing::ScratchFolder;
+using vantile::testing::CapturedStream;
+using vantile::testing::ScratchFolder;
 
 TraceIngestor start_ingestor(const std::filesystem::path& folder) {
   auto ingestor = TraceIngestor::start(folder);

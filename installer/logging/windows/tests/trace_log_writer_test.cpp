@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "installer/logging/windows/trace_log_writer.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/scripted_file_system.h"
+#include "testing/cpp/scratch_folder.h"
 #include "vantile/events/log.h"
 #include "vantile/events/testing/recording_drain.h"
 
 namespace vantile::logging {
 namespace {
 
-using testing::ScratchFolder;
 using testing::ScriptedFileSystem;
+using vantile::testing::ScratchFolder;
 
 class TraceLogWriterTest : public ::testing::Test {
  protected:

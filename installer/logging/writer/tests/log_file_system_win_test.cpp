@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fstream>
 
 #include "installer/logging/writer/log_file_system.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::logging {
 namespace {
 
-using testing::ScratchFolder;
+using vantile::testing::ScratchFolder;
 
 ByteView bytes_of(std::string_view text) {
   return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -39,7 +38,7 @@ TEST(WinLogFileSystem, AnOpenLogFileRefusesEveryOtherOpener) {
 
 TEST(WinLogFileSystem, ATakenNameIsReportedAsAlreadyExisting) {
   ScratchFolder folder;
-  std::ofstream(folder.path() / "taken") << "x";
+  folder.write("taken", "x");
   auto file = system_log_file_system().create_new(folder.path() / "taken");
   ASSERT_FALSE(file);
   EXPECT_TRUE(file.error().already_exists);
@@ -49,8 +48,8 @@ TEST(WinLogFileSystem, ATakenNameIsReportedAsAlreadyExisting) {
 
 TEST(WinLogFileSystem, RenameReplacesAnExistingTarget) {
   ScratchFolder folder;
-  std::ofstream(folder.path() / "from") << "new";
-  std::ofstream(folder.path() / "to") << "old";
+  folder.write("from", "new");
+  folder.write("to", "old");
   ASSERT_TRUE(system_log_file_system().rename_replacing(folder.path() / "from", folder.path() / "to"));
   EXPECT_EQ(folder.file_names(), std::vector<std::string>{"to"});
   EXPECT_EQ(folder.read("to"), "new");
@@ -64,7 +63,7 @@ TEST(WinLogFileSystem, CreatesMissingParentsAndRefusesAFileInTheWay) {
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "a" / "b" / "c"));
   EXPECT_TRUE(system_log_file_system().create_directories(folder.path() / "a"));  // existing is fine
 
-  std::ofstream(folder.path() / "file") << "x";
+  folder.write("file", "x");
   auto refused = system_log_file_system().create_directories(folder.path() / "file" / "logs");
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().text.find("(os error "), std::string::npos) << refused.error().text;

@@ -3,18 +3,19 @@
 #include <random>
 
 #include "installer/logging/writer/log_writer.h"
-#include "installer/logging/writer/tests/captured_stream.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/scripted_file_system.h"
 #include "installer/logging/writer/tests/zlib_streams.h"
+#include "testing/cpp/captured_stream.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::logging {
 namespace {
 
 using testing::inflate_all;
 using testing::inflate_streams;
-using testing::ScratchFolder;
 using testing::ScriptedFileSystem;
+using vantile::testing::CapturedStream;
+using vantile::testing::ScratchFolder;
 
 // Lines of random words and numbers: they compress about as badly as real
 // log text with paths and identifiers in it.
@@ -124,7 +125,7 @@ TEST_F(LogWriterTest, AHugeWriteIsCheckedPieceByPiece) {
 }
 
 TEST_F(LogWriterTest, AFailedAppendLosesOnlyThatChunk) {
-  testing::CapturedStderr stderr_capture;
+  CapturedStream stderr_capture(platform::StandardStream::error);
   auto writer = make_writer();
   fs.failing_creations = 1;
   ASSERT_TRUE(writer->write("lost line\n"));
@@ -140,7 +141,7 @@ TEST_F(LogWriterTest, AFailedAppendLosesOnlyThatChunk) {
 }
 
 TEST_F(LogWriterTest, AFailedFinalizationIsReportedAndTheFileKeepsItsTemporaryName) {
-  testing::CapturedStderr stderr_capture;
+  CapturedStream stderr_capture(platform::StandardStream::error);
   auto writer = make_writer();
   ASSERT_TRUE(writer->write("line\n"));
   fs.failing_renames = 1;

@@ -1,19 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "installer/logging/writer/log_file_name.h"
 #include "installer/logging/writer/pending_log_file.h"
-#include "installer/logging/writer/tests/scratch_folder.h"
 #include "installer/logging/writer/tests/scripted_file_system.h"
+#include "testing/cpp/scratch_folder.h"
 
 namespace vantile::logging {
 namespace {
 
-using testing::ScratchFolder;
 using testing::ScriptedFileSystem;
-
-void touch(const std::filesystem::path& path) { std::ofstream(path) << "taken"; }
+using vantile::testing::ScratchFolder;
 
 ByteView bytes_of(const std::string& text) {
   return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -50,7 +46,7 @@ TEST(LogFileRotation, FollowsTheFiveMebibyteRule) {
 }
 
 TEST_F(PendingLogFileTest, TakesTheNextCounterWhenTheTemporaryNameIsTaken) {
-  touch(folder.path() / "~1-3fa2-6760c9b1");
+  folder.write("~1-3fa2-6760c9b1", "taken");
   auto file = PendingLogFile::create(fs, folder.path(), kInstallerLogPrefix);
   ASSERT_TRUE(file) << file.error().text;
   EXPECT_EQ(file->path().filename(), "~2-3fa2-6760c9b1");
@@ -58,7 +54,7 @@ TEST_F(PendingLogFileTest, TakesTheNextCounterWhenTheTemporaryNameIsTaken) {
 }
 
 TEST_F(PendingLogFileTest, FinalizesUnderTheFirstFreeFinalName) {
-  touch(folder.path() / "vnt_trace_1-3fa2-6760c9b1");
+  folder.write("vnt_trace_1-3fa2-6760c9b1", "taken");
   auto file = PendingLogFile::create(fs, folder.path(), "vnt_trace_");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->path().filename(), "~vnt_trace_1-3fa2-6760c9b1");

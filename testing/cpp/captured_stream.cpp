@@ -1,12 +1,10 @@
 // One glue file for both systems: the programs write the standard streams
 // through the Win32 standard handles on Windows and descriptors 1 and 2
 // elsewhere.
-#include "installer/logging/writer/tests/captured_stream.h"
+#include "testing/cpp/captured_stream.h"
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,7 +13,9 @@
 #include <unistd.h>
 #endif
 
-namespace vantile::logging::testing {
+#include "testing/cpp/scratch_folder.h"
+
+namespace vantile::testing {
 
 namespace {
 
@@ -59,11 +59,6 @@ CapturedStream::~CapturedStream() {
   std::filesystem::remove(file_, ignored);
 }
 
-std::string CapturedStream::text() const {
-  std::ifstream file(file_, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
+std::string CapturedStream::text() const { return read_file(file_); }
 
-}  // namespace vantile::logging::testing
+}  // namespace vantile::testing

@@ -5,10 +5,10 @@
 
 #include "vantile/platform/standard_stream.h"
 
-namespace vantile::logging::testing {
+namespace vantile::testing {
 
 // Sends the process's standard output or error to a file while it lives, so
-// tests can read the lines the logging code writes there.
+// tests can read what the code under test writes there.
 class CapturedStream {
  public:
   explicit CapturedStream(platform::StandardStream stream);
@@ -25,8 +25,4 @@ class CapturedStream {
   void* saved_;
 };
 
-struct CapturedStderr : CapturedStream {
-  CapturedStderr() : CapturedStream(platform::StandardStream::error) {}
-};
-
-}  // namespace vantile::logging::testing
+}  // namespace vantile::testing

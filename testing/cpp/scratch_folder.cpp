@@ -1,21 +1,27 @@
-#include "installer/logging/writer/tests/scratch_folder.h"
+#include "testing/cpp/scratch_folder.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <system_error>
 
-namespace vantile::logging::testing {
+namespace vantile::testing {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
 
 ScratchFolder::ScratchFolder() {
   static std::atomic<unsigned> sequence{0};
   std::random_device random;
   for (;;) {
     path_ = std::filesystem::temp_directory_path() /
-            ("vantile-logging-test-" + std::to_string(random()) + "-" + std::to_string(sequence++));
+            ("vantile-test-" + std::to_string(random()) + "-" + std::to_string(sequence++));
     if (std::filesystem::create_directory(path_)) break;
   }
 }
@@ -25,6 +31,14 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::filesystem::path ScratchFolder::write(std::string_view name, std::string_view content) const {
+  const std::filesystem::path file = path_ / name;
+  std::ofstream(file, std::ios::binary) << content;
+  return file;
+}
+
+std::string ScratchFolder::read(std::string_view name) const { return read_file(path_ / name); }
+
 std::vector<std::string> ScratchFolder::file_names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_))
@@ -33,11 +47,4 @@ std::vector<std::string> ScratchFolder::file_names() const {
   return names;
 }
 
-std::string ScratchFolder::read(const std::string& name) const {
-  std::ifstream file(path_ / name, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-}  // namespace vantile::logging::testing
+}  // namespace vantile::testing
