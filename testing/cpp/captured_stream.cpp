@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <sstream>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -60,5 +61,12 @@ CapturedStream::~CapturedStream() {
 }
 
 std::string CapturedStream::text() const { return read_file(file_); }
+
+std::vector<std::string> CapturedStream::lines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(text());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 }  // namespace vantile::testing

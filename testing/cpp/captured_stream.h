@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "vantile/platform/standard_stream.h"
 
@@ -18,6 +19,8 @@ class CapturedStream {
 
   // Everything written so far.
   std::string text() const;
+  // The same, split at line breaks (without them).
+  std::vector<std::string> lines() const;
 
  private:
   platform::StandardStream stream_;

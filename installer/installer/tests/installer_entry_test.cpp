@@ -5,7 +5,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 
 #include "installer/installer/log_patterns.h"
 #include "installer/installer/tests/native_args.h"
@@ -22,13 +21,6 @@ using vantile::testing::CapturedStream;
 using vantile::testing::read_file;
 using vantile::testing::ScratchFolder;
 using platform::StandardStream;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The folder's finished installer logs, decompressed, by name.
 std::map<std::string, std::string> installer_logs(const fs::path& folder) {
@@ -99,8 +91,8 @@ class InstallerMainTest : public ::testing::Test {
       const CapturedStream captured_out(StandardStream::output);
       const CapturedStream captured_err(StandardStream::error);
       code = installer_main("Vantile", system);
-      out = lines_of(captured_out.text());
-      err = lines_of(captured_err.text());
+      out = captured_out.lines();
+      err = captured_err.lines();
     }
     return code;
   }

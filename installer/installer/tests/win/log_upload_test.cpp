@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 
 #include "installer/installer/log_patterns.h"
 #include "installer/logging/uploader/tests/loopback_http_server.h"
@@ -25,13 +24,6 @@ using vantile::testing::ScratchFolder;
 constexpr std::uint64_t kDay = 24 * 3600 * vantile::testing::kTicksPerSecond;
 
 std::string log_name(int counter) { return std::to_string(counter) + "-3fa2-6760c9b1"; }
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
@@ -56,7 +48,7 @@ Printed prune_and_upload(const fs::path& folder, std::string_view pattern, std::
   const CapturedStream out(StandardStream::output);
   const CapturedStream err(StandardStream::error);
   prune_and_upload_logs(folder, "uid-42", pattern, std::move(url));
-  return {lines_of(out.text()), lines_of(err.text())};
+  return {out.lines(), err.lines()};
 }
 
 TEST(PruneAndUploadLogs, PrunesExpiredFilesThenUploadsTenAndDeletesWhatWasSent) {
