@@ -27,8 +27,9 @@
  *     pointers (contexts, handles, user data, callbacks) "0x7f12ab" as
  *       Python's hex() writes the address, "0x0" when null;
  *     texts (`const char *`, `char *`, the `uint8_t *` of metrics_set_observe)
- *       quoted with C escapes: "\"a\\\"b\\n\"", non-ASCII and control bytes
- *       as \xNN; NULL when null;
+ *       quoted, with \" \\ \n \r \t escaped and other bytes outside
+ *       printable ASCII as \xNN (lower-case hex); NULL when null; the key
+ *       store's output buffers render as pointers;
  *     byte ranges (pointer and length together, one item) "[00ff41]" in
  *       lower-case hex as Python's bytes.hex(); NULL when the pointer is null;
  *     `_Bool` true/false; integers and enumerations in decimal; `double` in
@@ -49,10 +50,11 @@
  *   return null, 0 or the failing status listed.
  * - Errors. Besides its result, a failing call leaves errno: EINVAL for an
  *   unusable argument, EBADF for a dead handle, ERANGE with BufferTooShort,
- *   ENOENT with MissingItem. A successful call leaves errno as it found it.
+ *   ENOENT with MissingItem. Tests set errno before the call; what a
+ *   successful call leaves in it is unspecified.
  * - Callback threads. Every function that takes a callback calls it once
  *   before it returns. By default the call comes from a thread of the
- *   stand-in's own, named "vntcore-callback", which the function waits for:
+ *   stand-in's own, named "vntcore-cb", which the function waits for:
  *   all nine callback types are entered on a foreign thread.
  *   vantile_core_test_set_callback_thread (bound_hooks.h) switches every
  *   callback to the calling thread and back.
@@ -363,8 +365,8 @@ VANTILE_CORE_API void process_heap_usage(HeapStatisticsResult* result);
 VANTILE_CORE_API const char* process_architecture(void);
 /* "AMD64". */
 VANTILE_CORE_API const char* system_architecture(void);
-/* The calling thread's name as the system knows it ("vntcore-callback" on
- * the stand-in's callback threads); the text stays valid on that thread
+/* The calling thread's name as the system knows it ("vntcore-cb" on the
+ * stand-in's callback threads); the text stays valid on that thread
  * until its next call. */
 VANTILE_CORE_API const char* current_thread_name(void);
 /* Keeps the handler and calls it once: ("panic handler installed", 23,
