@@ -91,6 +91,8 @@ std::string render_config(const ContextConfig& config) {
 
 Context* use_context(const void* ctx) { return use<Context>(kContextKind, ctx); }
 
+void check_context(const void* ctx) { use_context(ctx); }
+
 }  // namespace vantile_core::bound
 
 using namespace vantile_core::bound;

@@ -35,4 +35,8 @@ struct Context {
 // The live context behind `ctx`, or null with errno EBADF.
 Context* use_context(const void* ctx);
 
+// Leaves errno EBADF when `ctx` is not a live context, for the calls that
+// keep nothing in it.
+void check_context(const void* ctx);
+
 }  // namespace vantile_core::bound

@@ -61,4 +61,6 @@ Result fail(int error, Result result) {
   return result;
 }
 
+inline void fail(int error) { errno = error; }
+
 }  // namespace vantile_core::bound

@@ -33,6 +33,13 @@ CallLine& CallLine::item(std::string_view rendered) {
   return *this;
 }
 
+CallLine& CallLine::in_out(const unsigned int* value) {
+  if (value == nullptr) return item("NULL");
+  std::string rendered = "&";
+  rendered += std::to_string(*value);
+  return item(rendered);
+}
+
 void CallLine::write() {
   text_ += ')';
   Journal& journal = the_journal();

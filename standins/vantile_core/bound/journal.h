@@ -30,9 +30,7 @@ class CallLine {
   }
   CallLine& real(double value) { return item(render_real(value)); }
   // An in-out integer: the value it holds on entry.
-  CallLine& in_out(const unsigned int* value) {
-    return item(value == nullptr ? "NULL" : "&" + std::to_string(*value));
-  }
+  CallLine& in_out(const unsigned int* value);
   CallLine& out(const void* value) { return item(value == nullptr ? "NULL" : "&"); }
   CallLine& tags(std::uintptr_t count, const char* const* names, const char* const* values) {
     return item(render_tags(count, names, values));

@@ -23,9 +23,6 @@ void vantile_core_test_reset_state(void) {
     std::lock_guard lock(state.mutex);
     state.current_context = nullptr;
     state.installing_apps.clear();
-    state.panic_handler = nullptr;
-    state.redacted_values.clear();
-    state.autorestart = false;
   }
   state.monitored = true;
   state.machine_id_flag = false;

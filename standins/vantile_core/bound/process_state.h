@@ -5,8 +5,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "vantile_core/culmo_core.h"
 
@@ -16,9 +14,6 @@ struct ProcessState {
   std::mutex mutex;  // guards the members that are not atomic
   void* current_context = nullptr;
   std::set<std::string> installing_apps;
-  panic_callback_fn panic_handler = nullptr;
-  std::vector<std::pair<std::string, std::string>> redacted_values;
-  bool autorestart = false;
 
   std::atomic<bool> monitored{true};
   std::atomic<bool> machine_id_flag{false};

@@ -29,14 +29,16 @@
  *     texts (`const char *`, `char *`, the `uint8_t *` of metrics_set_observe)
  *       quoted, with \" \\ \n \r \t escaped and other bytes outside
  *       printable ASCII as \xNN (lower-case hex); NULL when null; the key
- *       store's output buffers render as pointers;
+ *       store's output buffers, and texts and buffers given back to a
+ *       release function, render as pointers;
  *     byte ranges (pointer and length together, one item) "[00ff41]" in
  *       lower-case hex as Python's bytes.hex(); NULL when the pointer is null;
  *     `_Bool` true/false; integers and enumerations in decimal; `double` in
  *       the shortest form that reads back exactly ("1.5", "0.1", "1e+20");
  *     in-out integers (the key store's capacities) "&32" with the value read
  *       on entry; out-only pointers "&", or NULL when null;
- *     text lists with a count "[\"a\", \"b\"]", tags "[\"name\"=\"value\", ...]";
+ *     text lists with a count "[\"a\", \"b\"]", tags "[\"name\"=\"value\", ...]"
+ *       (a null array reads "[]" with a count of 0, NULL otherwise);
  *     records "{field=value, ...}" in declaration order, a pointer to a
  *       record as the record itself or NULL.
  * - Ownership. Everything handed out is entered into the ownership ledger
@@ -46,8 +48,9 @@
  *   nothing else. Byte buffers that go back with their length carry the
  *   length in their kind ("features (12 bytes)"): a wrong length is a fault.
  * - Handles given to a function are checked against the ledger; a dead or
- *   foreign one makes the function do nothing but set errno to EBADF and
- *   return null, 0 or the failing status listed.
+ *   foreign one (a null one included) makes the function do no more than
+ *   journal the call and set errno to EBADF; it returns null, false, or the
+ *   failing status listed. Release functions instead record a ledger fault.
  * - Errors. Besides its result, a failing call leaves errno: EINVAL for an
  *   unusable argument, EBADF for a dead handle, ERANGE with BufferTooShort,
  *   ENOENT with MissingItem. Tests set errno before the call; what a
@@ -336,7 +339,7 @@ VANTILE_CORE_API void vntlog_drain(const void* ctx);
  *   [1] log_ts -1, written_bytes = the configured backup_buffer_size (0 if
  *       none), using_backup_buffer the byte 0xFF (reads -1), backups_found 3,
  *       backups_recovered 2, records_dropped 0.
- * A dead context writes null and 0. */
+ * A dead context writes null and 0; a null out-pointer does nothing (EINVAL). */
 VANTILE_CORE_API void vntlog_get_stats(const void* ctx, Stat** stats, uintptr_t* count);
 /* Takes back an array of vntlog_get_stats with its count; null does nothing. */
 VANTILE_CORE_API void vntlog_free_stats(Stat* stats, uintptr_t count);
@@ -369,8 +372,8 @@ VANTILE_CORE_API const char* system_architecture(void);
  * stand-in's callback threads); the text stays valid on that thread
  * until its next call. */
 VANTILE_CORE_API const char* current_thread_name(void);
-/* Keeps the handler and calls it once: ("panic handler installed", 23,
- * "vantile_core/panic", 18, 7). */
+/* Calls the handler once, so the caller sees it is reachable:
+ * ("panic handler installed", 23, "vantile_core/panic", 18, 7). */
 VANTILE_CORE_API void install_panic_handler(panic_callback_fn handler);
 VANTILE_CORE_API void request_autorestart_enable(void);
 VANTILE_CORE_API void request_autorestart_disable(void);
@@ -401,13 +404,16 @@ VANTILE_CORE_API void http_client_request_cancel(CancelToken* token);
  * buffer's capacity on entry and the key's length on return. A capacity
  * below the key's length (a null buffer counts as 0) writes nothing and
  * answers BufferTooShort with the needed length in `*length` (errno ERANGE).
- * A null `length` answers UnexpectedPayloadError (EINVAL); a dead key store
- * MissingItem (EBADF). */
+ * Any other failure leaves buffer and `*length` untouched: a null `length`
+ * (or `generation`) answers UnexpectedPayloadError (EINVAL), a dead key
+ * store MissingItem (EBADF). */
 
 /* A key store (kind "key store") for `path` (null or empty: null, EINVAL). */
 VANTILE_CORE_API void* keystore_create(const char* path, unsigned int service);
 VANTILE_CORE_API void keystore_destroy(void* keystore);
-/* Makes the next user key generation (1, 2, ...) and writes that key. */
+/* Makes the next user key generation (1, 2, ...) and writes that key. A
+ * BufferTooShort answer makes nothing: asking again with the length it gave
+ * gets that same key. */
 VANTILE_CORE_API KeyStoreStatus keystore_create_user_key(void* keystore, char* buffer,
                                                          unsigned int* length);
 VANTILE_CORE_API KeyStoreStatus keystore_retrieve_database_key(void* keystore, char* buffer,
@@ -459,7 +465,7 @@ VANTILE_CORE_API void metrics_counter_decrement_by(void* counter, long long amou
 VANTILE_CORE_API void metrics_counter_record(void* counter);
 VANTILE_CORE_API void metrics_counter_reset(void* counter);
 VANTILE_CORE_API void metrics_counter_destroy(void* counter);
-/* `value` is a NUL-terminated text. */
+/* `value` is a NUL-terminated text; null does nothing (EINVAL). */
 VANTILE_CORE_API void metrics_set_observe(void* set, uint8_t* value);
 VANTILE_CORE_API void metrics_set_destroy(void* set);
 VANTILE_CORE_API void metrics_stats_record(void* stats, double value);
