@@ -1,7 +1,9 @@
 """Writes the C source of culmo._culmo: cffi's generator output for the
-declarations, with the temporary-block mend applied and the record layout
-assertions and the function signature assertions appended. Fails, writing nothing, when the patch finds nothing to
-mend or the frame differs from its figures.
+declarations, with its two mends applied (temporary blocks freed on every
+early return, records by value zeroed before conversion) and the record
+layout and function signature assertions appended. Fails, writing
+nothing, when a mend finds nothing to mend or the frame differs from its
+figures.
 
     /usr/bin/python3 -B generate_culmo.py OUTPUT.c"""
 
@@ -11,6 +13,8 @@ import tempfile
 
 import culmo_ffi
 import frame_check
+import frame_figures
+import record_argument_patch
 import signature_check
 import temporary_block_patch
 
@@ -28,6 +32,8 @@ def main(argv: list[str]) -> int:
     ffi = culmo_ffi.make_ffi()
     try:
         source, mended = temporary_block_patch.free_chain_on_early_return(generate(ffi))
+        source, zeroed = record_argument_patch.zero_records_before_conversion(
+            source, frame_figures.RECORDS)
     except temporary_block_patch.PatchError as error:
         print(f"generate_culmo: {error}", file=sys.stderr)
         return 1
@@ -43,7 +49,8 @@ def main(argv: list[str]) -> int:
     with open(partial, "w", encoding="utf-8") as written:
         written.write(source)
     os.replace(partial, output)
-    print(f"generate_culmo: {output} ({mended} early returns now free the temporary blocks)")
+    print(f"generate_culmo: {output} ({mended} early returns now free the temporary blocks, "
+          f"{zeroed} records by value start from zero)")
     return 0
 
 
