@@ -5,6 +5,7 @@ every test gives back everything the library handed out, exactly once."""
 import ctypes
 import os
 import pathlib
+import subprocess
 import sys
 import threading
 
@@ -102,6 +103,12 @@ def texts(*values: bytes):
     """NUL-terminated copies that live as long as the returned list: cffi
     fills pointer fields and list items only from cdata, never from bytes."""
     return [ffi.new("char[]", value) for value in values]
+
+
+def run_python(code: str) -> subprocess.CompletedProcess:
+    """Runs code in a fresh interpreter with this one's module path."""
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                          timeout=60, env=dict(os.environ))
 
 
 @pytest.fixture(autouse=True)

@@ -6,7 +6,7 @@ import threading
 
 import pytest
 
-from conftest import Recorder, byte_range
+from conftest import Recorder, byte_range, run_python
 from culmo._culmo import ffi, lib
 
 class Owner:
@@ -131,7 +131,6 @@ def test_callback_reaches_python(ctx, callback_thread, name, reads, trigger, exp
 def test_callback_without_python_function_returns_to_the_library(ctx):
     # An extern "Python" name with nothing attached in a fresh interpreter:
     # the backend reports it and returns, and the library goes on.
-    from test_module_import import run_python
     done = run_python(
         "from culmo._culmo import ffi, lib\n"
         "lib.install_panic_handler(lib.panic_callback)\n"

@@ -1,18 +1,10 @@
 """The module loads through cffi's backend, and fails cleanly without it."""
 
-import os
-import subprocess
-import sys
-
 import _cffi_backend
 
 import culmo._culmo
+from conftest import run_python
 from culmo._culmo import ffi, lib
-
-
-def run_python(code: str) -> subprocess.CompletedProcess:
-    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                          timeout=60, env=dict(os.environ))
 
 
 def test_import_builds_the_module_through_the_backend():
