@@ -129,37 +129,38 @@ const CallbackCase kCases[] = {
      "user:ana:dark"},
 };
 
+// Makes the case's call on a fresh context and returns what its callback saw.
+Probe run_case(const CallbackCase& c) {
+  void* ctx = make_test_context();
+  Probe probe;
+  g_probe = &probe;
+  c.call(ctx);
+  g_probe = nullptr;
+  culmo_context_destroy(ctx);
+  return probe;
+}
+
 TEST_F(BoundTest, EveryCallbackTypeIsCalledOnceFromTheStandInsOwnThread) {
   for (const CallbackCase& c : kCases) {
     SCOPED_TRACE(c.callback);
-    void* ctx = make_context();
-    Probe probe;
-    g_probe = &probe;
-    c.call(ctx);
+    const Probe probe = run_case(c);
     EXPECT_EQ(probe.calls, 1);
     EXPECT_TRUE(probe.user_data_matched);
     EXPECT_EQ(probe.values, c.values);
     EXPECT_NE(probe.thread, std::this_thread::get_id());
     EXPECT_EQ(probe.thread_name, "vntcore-cb");
-    culmo_context_destroy(ctx);
   }
-  g_probe = nullptr;
 }
 
 TEST_F(BoundTest, CallbacksComeFromTheCallingThreadWhenAsked) {
   vantile_core_test_set_callback_thread(0);
   for (const CallbackCase& c : kCases) {
     SCOPED_TRACE(c.callback);
-    void* ctx = make_context();
-    Probe probe;
-    g_probe = &probe;
-    c.call(ctx);
+    const Probe probe = run_case(c);
     EXPECT_EQ(probe.calls, 1);
     EXPECT_EQ(probe.values, c.values);
     EXPECT_EQ(probe.thread, std::this_thread::get_id());
-    culmo_context_destroy(ctx);
   }
-  g_probe = nullptr;
 }
 
 TEST_F(BoundTest, AccessTokenOfAnUnknownAccountIsNull) {
