@@ -1,0 +1,1 @@
+"""The cffi declarations of culmo._culmo, one file per area of the core library."""
