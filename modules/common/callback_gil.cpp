@@ -1,14 +1,13 @@
-#include "callback_gil.h"
+#include "modules/common/callback_gil.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-#include "class_methods.h"
-#include "py_ref.h"
+#include "modules/common/py_ref.h"
 
-namespace wirl {
+namespace vantile::modules {
 namespace {
 
 PyInterpreterState* g_interpreter = nullptr;
@@ -19,8 +18,10 @@ PyInterpreterState* g_interpreter = nullptr;
 // hook below closes the door and waits for those inside to leave.
 std::atomic<int> g_inside{0};
 std::atomic<bool> g_exiting{false};
-std::mutex g_left_mutex;
-std::condition_variable g_left;
+// Never destroyed: a library thread may still leave after the process began
+// to run its static destructors.
+std::mutex& g_left_mutex = *new std::mutex;
+std::condition_variable& g_left = *new std::condition_variable;
 
 constexpr auto kExitWait = std::chrono::seconds(2);
 
@@ -88,7 +89,9 @@ int prepare_callbacks(PyObject* module) {
   g_interpreter = PyInterpreterState_Get();
   PyRef atexit(PyImport_ImportModule("atexit"));
   if (!atexit) return -1;
-  PyRef hook(make_module_function(module, &stop_callbacks_def));
+  PyRef module_name(PyModule_GetNameObject(module));
+  if (!module_name) return -1;
+  PyRef hook(PyCFunction_NewEx(&stop_callbacks_def, nullptr, module_name.get()));
   if (!hook) return -1;
   PyRef registered(PyObject_CallMethod(atexit.get(), "register", "O", hook.get()));
   return registered ? 0 : -1;
@@ -111,11 +114,4 @@ extern "C" void decref_with_gil(void* context) {
   if (gil.held()) Py_DECREF(static_cast<PyObject*>(context));
 }
 
-WirlHandlerBinding binding_for(PyObject* context) {
-  WirlHandlerBinding binding{};
-  binding.context = Py_NewRef(context);
-  binding.release = decref_with_gil;
-  return binding;
-}
-
-}  // namespace wirl
+}  // namespace vantile::modules

@@ -1,7 +1,8 @@
 #pragma once
 
-// The interpreter lock for callbacks that the transport library makes on its
-// own threads.
+// The interpreter lock for callbacks that an outside library makes on its
+// own threads, shared by the C API modules that hand such libraries
+// callbacks and objects.
 //
 // PyGILState_Ensure on a thread without a thread state makes one and
 // PyGILState_Release destroys it again, which costs far more than the lock
@@ -14,12 +15,13 @@
 // the spot; ended inside a destructor, it would take the process with it. So
 // an exit hook stops callbacks (they then skip their work) and waits for
 // those under way, before the interpreter starts to exit.
+//
+// Each module links its own copy; each copy guards the callbacks of its
+// module and registers its own exit hook.
 
 #include <Python.h>
 
-#include "vantile_wirl.h"
-
-namespace wirl {
+namespace vantile::modules {
 
 // Called once while the module body runs: remembers the interpreter and
 // registers the exit hook that stops callbacks before the interpreter exits.
@@ -43,13 +45,9 @@ class CallbackGil {
   PyGILState_STATE state_{};
 };
 
-// The release function of every binding the module hands the library: drops
-// the one reference the library held. Any thread, lock held or not.
+// The release function handed to an outside library with every interpreter
+// object it keeps: drops the one reference the library held. Any thread,
+// lock held or not.
 extern "C" void decref_with_gil(void* context);
 
-// A binding whose context is `context` with one reference added for the
-// library, given back through decref_with_gil; the caller fills in the
-// callback.
-WirlHandlerBinding binding_for(PyObject* context);
-
-}  // namespace wirl
+}  // namespace vantile::modules

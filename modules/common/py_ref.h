@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace wirl {
+namespace vantile::modules {
 
 class PyRef {
  public:
@@ -34,4 +34,4 @@ class PyRef {
   PyObject* object_ = nullptr;
 };
 
-}  // namespace wirl
+}  // namespace vantile::modules
