@@ -1,6 +1,8 @@
 // The ten engine functions of the library's interface.
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <string_view>
 
 #include "engine/engine_handle.h"
@@ -19,6 +21,8 @@ using vantile_core::engine::live_engine;
 namespace {
 
 constexpr std::string_view kRefusePrefix = "refuse:";
+constexpr std::string_view kSlowPrefix = "slow:";
+constexpr auto kSlowCreation = std::chrono::milliseconds(300);
 
 std::string_view bytes_of(const uint8_t* data, uint64_t length) {
   return {reinterpret_cast<const char*>(data), length};
@@ -48,6 +52,7 @@ VantileSyncEngine* sync_engine_create(const uint8_t* buf, uint64_t length,
     if (error_length != nullptr) *error_length = t_error.size();
     return nullptr;
   }
+  if (message.starts_with(kSlowPrefix)) std::this_thread::sleep_for(kSlowCreation);
   VantileSyncEngine* handle = engine::to_handle(new Engine(std::move(handover)));
   ledger::enter(engine::kEngineHandle, handle);
   engine::last_engine.store(handle);

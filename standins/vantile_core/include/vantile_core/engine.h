@@ -26,8 +26,9 @@
  * receiving still hands out what is queued, then returns it too.
  *
  * A creation message beginning with "refuse:" is refused: the error text is
- * the rest of the message (possibly empty). Any other creation message,
- * empty included, makes an engine. What the engine does with log events is
+ * the rest of the message (possibly empty). One beginning with "slow:" makes
+ * an engine after 300 milliseconds. Any other creation message, empty
+ * included, makes an engine at once. What the engine does with log events is
  * driven by tests (engine_hooks.h).
  */
 #ifndef VANTILE_CORE_ENGINE_H
