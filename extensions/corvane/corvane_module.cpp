@@ -7,6 +7,7 @@
 #include "fp_dfc.h"
 #include "module_state.h"
 #include "modules/common/callback_gil.h"
+#include "modules/common/module_state_steps.h"
 #include "modules/common/py_ref.h"
 #include "report_event.h"
 #include "sync_engine_object.h"
@@ -21,21 +22,9 @@ using vantile::modules::PyRef;
 int64_t g_interpreter_id = -1;
 
 PyObject* module_create(PyObject* module_origin, PyModuleDef*) {
-  int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
-  if (id == -1) return nullptr;
-  if (g_interpreter_id == -1) {
-    g_interpreter_id = id;
-  } else if (g_interpreter_id != id) {
-    PyErr_SetString(PyExc_ImportError,
-                    "corvane_python can only be loaded into one interpreter per process");
-    return nullptr;
-  }
-  // Imported again (say, after leaving sys.modules): the same module, its
-  // body not run twice.
-  if (PyObject* module = the_module()) return Py_NewRef(module);
-  PyRef name(PyObject_GetAttrString(module_origin, "name"));
-  if (!name) return nullptr;
-  return PyModule_NewObject(name.get());
+  return vantile::modules::create_module_once(
+      module_origin, &g_interpreter_id, the_module(),
+      "corvane_python can only be loaded into one interpreter per process");
 }
 
 // Adds `value` (a new reference, or null after an error) to the namespace.

@@ -4,20 +4,13 @@ engines, and the reports that reach the client and sys.unraisablehook."""
 
 import ctypes
 import gc
-import os
 import pathlib
-import subprocess
-import sys
-import threading
-import time
 
 import pytest
 
 import corvane_python
-import wirl
-from vantile.exception import reporting
+from module_testing import record_unraisable, run_python, wait_until  # noqa: F401 (the tests import them from here)
 from vantile.proto.corvane.sync_engine_pb2 import SyncEngineCreateArgs
-from vantile.sync_engine.corvane.thin_client import logging as thin_client_logging
 
 FIXTURES = pathlib.Path(__file__).resolve().parent / "fixtures"
 
@@ -75,14 +68,6 @@ def faults() -> list:
     return texts
 
 
-def wait_until(condition, timeout=5.0, what="condition"):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.002)
-
-
 class Context:
     """Stands for a core-library context: raw_ptr() gives its address."""
 
@@ -117,31 +102,9 @@ def emit(handle, events, objects=None):
 
 
 @pytest.fixture
-def received():
-    thin_client_logging.RECEIVED.clear()
-    yield thin_client_logging.RECEIVED
-    thin_client_logging.RECEIVED.clear()
-
-
-@pytest.fixture
-def reports():
-    reporting.REPORTS.clear()
-    yield reporting.REPORTS
-    reporting.REPORTS.clear()
-
-
-@pytest.fixture
 def unraisable(monkeypatch):
     """The reports that reach sys.unraisablehook: (object, exception type, text)."""
-    seen = []
-    lock = threading.Lock()
-
-    def hook(report):
-        with lock:
-            seen.append((report.object, report.exc_type, str(report.exc_value)))
-
-    monkeypatch.setattr(sys, "unraisablehook", hook)
-    return seen
+    return record_unraisable(monkeypatch)
 
 
 @pytest.fixture(autouse=True)
@@ -154,11 +117,3 @@ def nothing_left_behind():
     for kind in (b"engine", b"event", b"dfc response"):
         assert CORE.vantile_core_test_live_count(kind) == 0, kind
 
-
-def run_python(code: str, *flags: str, pythonpath=None):
-    """Runs code in a fresh /usr/bin/python3 with the module path; returns the
-    completed process."""
-    env = dict(os.environ)
-    if pythonpath is not None:
-        env["PYTHONPATH"] = os.pathsep.join([str(p) for p in pythonpath] + [env.get("PYTHONPATH", "")])
-    return subprocess.run([sys.executable, *flags, "-c", code], capture_output=True, text=True, timeout=60, env=env)

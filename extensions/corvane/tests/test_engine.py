@@ -3,7 +3,6 @@ out, the status rule, and the object's own rules (arguments, pickling,
 subclasses, a missing handle)."""
 
 import copy
-import gc
 import pickle
 import sys
 import textwrap

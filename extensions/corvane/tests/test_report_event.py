@@ -9,7 +9,7 @@ import threading
 import pytest
 
 import corvane_python
-from conftest import CORE, emit, make_engine
+from conftest import emit, make_engine
 from vantile.components.desktop_components import DesktopComponent
 from vantile.exception.severity import Severity
 from vantile.proto.logging_events.logging_events_pb2 import DecodeError, LogEvent

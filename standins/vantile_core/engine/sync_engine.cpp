@@ -107,7 +107,8 @@ void Engine::run() {
       if (chatter_) {
         work_posted_.wait_for(lock, chatter_interval_, has_work);
       } else {
-        work_posted_.wait(lock, has_work);
+        // Chatter that starts while the thread sleeps wakes it too.
+        work_posted_.wait(lock, [&] { return has_work() || chatter_.has_value(); });
       }
       if (!work_.empty()) {
         work = std::move(work_.front());

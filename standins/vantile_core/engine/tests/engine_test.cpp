@@ -239,8 +239,14 @@ TEST_F(EngineTest, ChatterKeepsCallingUntilTheEngineIsDestroyed) {
   g_queried_engine = engine;
   register_event_logger(record_log_events);
   const uint64_t calls = vantile_core_test_logger_calls();
+  // Let the engine's thread fall asleep first: starting to chatter must wake it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(vantile_core_test_start_chatter(engine, bytes("tick"), 4, 200), 0);
-  while (vantile_core_test_logger_calls() < calls + 5) std::this_thread::yield();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (vantile_core_test_logger_calls() < calls + 5 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_GE(vantile_core_test_logger_calls(), calls + 5) << "the engine's thread never chattered";
   cffi_transport_destroy(engine);
   const uint64_t after = vantile_core_test_logger_calls();
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
