@@ -104,3 +104,18 @@ def test_the_interpreter_exits_cleanly_while_an_engine_thread_still_calls_back(h
         assert result.stdout.strip() == "exiting after True"
         assert "Fatal Python error" not in result.stderr
         assert result.stderr == ""
+
+
+def test_a_handler_may_drop_the_last_reference_to_its_engine(monkeypatch):
+    account_gone = threading.Event()
+
+    class Account:
+        def __del__(self):
+            account_gone.set()
+
+    holder = list(make_engine(account=Account()))
+    handle = holder[1]
+    # The engine dies on its own thread, inside the callback.
+    monkeypatch.setattr(corvane_python, "report_corvane_event", lambda event, obj: holder.clear())
+    emit(handle, [b"I:last words"])
+    assert account_gone.wait(5), "the engine's thread never gave the account back"

@@ -98,7 +98,7 @@ void cffi_transport_stop(VantileSyncEngine* handle) {
 
 void cffi_transport_destroy(VantileSyncEngine* handle) {
   if (handle == nullptr || !ledger::take_back(engine::kEngineHandle, handle, "cffi_transport_destroy")) return;
-  delete reinterpret_cast<Engine*>(handle);
+  Engine::destroy(reinterpret_cast<Engine*>(handle));
 }
 
 int32_t poll_fp_dfc(const uint8_t* buf, uint64_t length, uint8_t** resp_data,

@@ -25,7 +25,19 @@ Engine::~Engine() {
     ending_ = true;
   }
   work_posted_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();  // not when the thread deleted its engine
+}
+
+void Engine::destroy(Engine* engine) {
+  if (std::this_thread::get_id() != engine->thread_.get_id()) {
+    delete engine;
+    return;
+  }
+  // A callback let go of its own engine: the thread cannot wait for itself,
+  // so it ends the engine once the callback has returned.
+  std::lock_guard lock(engine->work_mutex_);
+  engine->ending_ = true;
+  engine->deletes_itself_ = true;
 }
 
 std::int32_t Engine::send(std::string_view message) {
@@ -125,6 +137,15 @@ void Engine::run() {
   }
   handover_.give_back();
   running_engine_threads.fetch_sub(1);
+  bool deletes_itself;
+  {
+    std::lock_guard lock(work_mutex_);
+    deletes_itself = deletes_itself_;
+  }
+  if (deletes_itself) {
+    thread_.detach();
+    delete this;
+  }
 }
 
 }  // namespace vantile_core::engine

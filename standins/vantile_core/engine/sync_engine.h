@@ -25,7 +25,9 @@ class Engine {
  public:
   explicit Engine(Handover handover);
   // Ends the thread after the work already posted; it gives back the handover.
+  // Use destroy(), which also serves the engine's own thread.
   ~Engine();
+  static void destroy(Engine* engine);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -59,6 +61,7 @@ class Engine {
   std::condition_variable work_posted_;
   std::deque<std::function<void()>> work_;
   bool ending_ = false;
+  bool deletes_itself_ = false;
   std::optional<std::string> chatter_;
   std::chrono::microseconds chatter_interval_{0};
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vantile_core/engine.h"
@@ -252,6 +253,27 @@ TEST_F(EngineTest, ChatterKeepsCallingUntilTheEngineIsDestroyed) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(vantile_core_test_logger_calls(), after);
   EXPECT_EQ(account.releases.load(), 1);
+}
+
+VantileSyncEngine* g_engine_to_destroy = nullptr;
+
+void destroy_own_engine(const uint8_t* const*, const uint64_t*, void* const*, uint64_t) {
+  cffi_transport_destroy(std::exchange(g_engine_to_destroy, nullptr));
+}
+
+TEST_F(EngineTest, ACallbackMayDestroyItsOwnEngine) {
+  Account account;
+  const uint64_t threads = vantile_core_test_engine_threads();
+  g_engine_to_destroy = create("", &account).engine;
+  register_event_logger(destroy_own_engine);
+  ASSERT_EQ(vantile_core_test_emit_log_events(g_engine_to_destroy, nullptr, nullptr, nullptr, 0), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (vantile_core_test_engine_threads() != threads && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(vantile_core_test_engine_threads(), threads);
+  EXPECT_EQ(account.releases.load(), 1);
+  EXPECT_NE(account.released_on, std::this_thread::get_id());
 }
 
 TEST_F(EngineTest, StaleHandlesAndBuffersAreRefusedAndRecordedNotFollowed) {

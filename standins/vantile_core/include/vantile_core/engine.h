@@ -105,7 +105,9 @@ VANTILE_CORE_API uint64_t cffi_transport_receive_event_queue_len(VantileSyncEngi
 VANTILE_CORE_API void cffi_transport_stop(VantileSyncEngine* engine);
 
 /* Ends the handle, once: stops the engine's thread and waits for it (which
- * gives back the server and the account first). */
+ * gives back the server and the account first). Called inside a callback on
+ * that thread, it cannot wait: it returns at once, and the thread gives back
+ * and ends once the callback has returned. */
 VANTILE_CORE_API void cffi_transport_destroy(VantileSyncEngine* engine);
 
 /* Answers a file-provider request of `length` bytes. The out-values must
