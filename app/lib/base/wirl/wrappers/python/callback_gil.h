@@ -1,51 +1,19 @@
 #pragma once
 
-// The interpreter lock for callbacks that the transport library makes on its
-// own threads.
-//
-// PyGILState_Ensure on a thread without a thread state makes one and
-// PyGILState_Release destroys it again, which costs far more than the lock
-// hand-off itself. So the first callback on a library thread makes a thread
-// state that the thread keeps for its life and that is destroyed when the
-// thread ends; every later callback only takes and gives back the lock.
-// Threads that the interpreter made keep their own state and are not touched.
-//
-// When the interpreter exits, a thread that waits for the lock is ended on
-// the spot; ended inside a destructor, it would take the process with it. So
-// an exit hook stops callbacks (they then skip their work) and waits for
-// those under way, before the interpreter starts to exit.
+// Library callbacks take the interpreter lock through the shared CallbackGil
+// (modules/common/callback_gil.h); bindings handed to the transport library
+// carry decref_with_gil as their release function.
 
 #include <Python.h>
 
+#include "modules/common/callback_gil.h"
 #include "vantile_wirl.h"
 
 namespace wirl {
 
-// Called once while the module body runs: remembers the interpreter and
-// registers the exit hook that stops callbacks before the interpreter exits.
-// -1 with an exception set.
-int prepare_callbacks(PyObject* module);
-
-class CallbackGil {
- public:
-  CallbackGil();
-  ~CallbackGil();
-  CallbackGil(const CallbackGil&) = delete;
-  CallbackGil& operator=(const CallbackGil&) = delete;
-
-  // False once the interpreter is exiting: then the lock was not taken and
-  // the callback must touch nothing of the interpreter (what it holds is left
-  // to the process's exit).
-  bool held() const { return held_; }
-
- private:
-  bool held_;
-  PyGILState_STATE state_{};
-};
-
-// The release function of every binding the module hands the library: drops
-// the one reference the library held. Any thread, lock held or not.
-extern "C" void decref_with_gil(void* context);
+using vantile::modules::CallbackGil;
+using vantile::modules::decref_with_gil;
+using vantile::modules::prepare_callbacks;
 
 // A binding whose context is `context` with one reference added for the
 // library, given back through decref_with_gil; the caller fills in the

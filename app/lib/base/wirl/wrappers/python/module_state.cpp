@@ -1,5 +1,6 @@
 #include "module_state.h"
 
+#include "modules/common/module_state_steps.h"
 #include "py_ref.h"
 
 namespace wirl {
@@ -13,10 +14,7 @@ PyObject* g_builtins = nullptr;
 bool g_assertions = true;
 
 int intern_names() {
-  struct Entry {
-    PyObject** slot;
-    const char* text;
-  } const entries[] = {
+  const vantile::modules::InternedName entries[] = {
       {&g_names.Future, "Future"},
       {&g_names.WirlQueue, "WirlQueue"},
       {&g_names.TransportError, "TransportError"},
@@ -51,27 +49,7 @@ int intern_names() {
       {&g_names.utf_8, "utf-8"},
       {&g_names.block, "block"},
   };
-  for (const auto& entry : entries) {
-    if (*entry.slot != nullptr) continue;  // kept from an earlier, failed import
-    *entry.slot = PyUnicode_InternFromString(entry.text);
-    if (*entry.slot == nullptr) return -1;
-  }
-  return 0;
-}
-
-// -O and -OO skip assertions; the level cannot change while the process runs.
-int read_optimisation_level() {
-  PyObject* flags = PySys_GetObject("flags");  // borrowed
-  if (flags == nullptr) {
-    PyErr_SetString(PyExc_RuntimeError, "lost sys.flags");
-    return -1;
-  }
-  PyRef optimize(PyObject_GetAttrString(flags, "optimize"));
-  if (!optimize) return -1;
-  long level = PyLong_AsLong(optimize.get());
-  if (level == -1 && PyErr_Occurred()) return -1;
-  g_assertions = level == 0;
-  return 0;
+  return vantile::modules::intern_names(entries);
 }
 
 }  // namespace
@@ -82,7 +60,7 @@ PyObject* initialised_module() { return g_module; }
 bool assertions_enabled() { return g_assertions; }
 
 int begin_module_state(PyObject* module) {
-  if (intern_names() < 0 || read_optimisation_level() < 0) return -1;
+  if (intern_names() < 0 || vantile::modules::read_assertions_enabled(&g_assertions) < 0) return -1;
   PyObject* builtins = PyEval_GetBuiltins();
   if (builtins == nullptr) {
     PyErr_SetString(PyExc_RuntimeError, "no built-in names");
@@ -105,15 +83,7 @@ void drop_module_state() {
 }
 
 PyObject* load_global(PyObject* name) {
-  PyObject* value = PyDict_GetItemWithError(g_module_dict, name);
-  if (value == nullptr && !PyErr_Occurred()) {
-    value = PyDict_GetItemWithError(g_builtins, name);
-  }
-  if (value == nullptr) {
-    if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", name);
-    return nullptr;
-  }
-  return Py_NewRef(value);
+  return vantile::modules::load_module_global(g_module_dict, g_builtins, name);
 }
 
 }  // namespace wirl

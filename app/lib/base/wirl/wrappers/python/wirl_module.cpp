@@ -7,6 +7,7 @@
 #include "client.h"
 #include "exceptions.h"
 #include "module_state.h"
+#include "modules/common/module_state_steps.h"
 #include "py_ref.h"
 #include "server.h"
 #include "unavailable_factory.h"
@@ -19,21 +20,10 @@ namespace {
 int64_t g_interpreter_id = -1;
 
 PyObject* module_create(PyObject* module_origin, PyModuleDef*) {
-  PyInterpreterState* interpreter = PyInterpreterState_Get();
-  int64_t id = PyInterpreterState_GetID(interpreter);
-  if (id == -1) return nullptr;
-  if (g_interpreter_id == -1) {
-    g_interpreter_id = id;
-  } else if (g_interpreter_id != id) {
-    PyErr_SetString(PyExc_ImportError,
-                    "Interpreter change detected - this module can only be loaded into one "
-                    "interpreter per process.");
-    return nullptr;
-  }
-  if (PyObject* module = initialised_module()) return Py_NewRef(module);
-  PyRef name(PyObject_GetAttrString(module_origin, "name"));
-  if (!name) return nullptr;
-  return PyModule_NewObject(name.get());
+  return vantile::modules::create_module_once(
+      module_origin, &g_interpreter_id, initialised_module(),
+      "Interpreter change detected - this module can only be loaded into one interpreter per "
+      "process.");
 }
 
 // Built for 3.11; another runtime gets a warning and is served anyway.

@@ -3,16 +3,13 @@
 
 import ctypes
 import gc
-import os
 import pathlib
-import sys
-import threading
-import time
 from concurrent.futures import Future
 
 import pytest
 
 import wirl
+from module_testing import record_unraisable, run_python, wait_until  # noqa: F401 (the tests import them from here)
 
 
 class Counts(ctypes.Structure):
@@ -84,14 +81,6 @@ def counts() -> Counts:
     return result
 
 
-def wait_until(condition, timeout=5.0, what="condition"):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.002)
-
-
 def done_future(value) -> Future:
     future = Future()
     future.set_result(value)
@@ -161,15 +150,7 @@ def echo_pair(pair):
 @pytest.fixture
 def unraisable(monkeypatch):
     """The reports that reach sys.unraisablehook: (object, exception type, text)."""
-    reports = []
-    lock = threading.Lock()
-
-    def hook(report):
-        with lock:
-            reports.append((report.object, report.exc_type, str(report.exc_value)))
-
-    monkeypatch.setattr(sys, "unraisablehook", hook)
-    return reports
+    return record_unraisable(monkeypatch)
 
 
 @pytest.fixture(autouse=True)
@@ -179,16 +160,3 @@ def no_library_leftovers():
     gc.collect()
     wait_until(lambda: counts().calls == 0, what="the library to forget every request")
 
-
-def run_python(code: str, *flags: str):
-    """Runs code in a fresh /usr/bin/python3 with the module path; returns the
-    completed process."""
-    import subprocess
-
-    return subprocess.run(
-        [sys.executable, *flags, "-c", code],
-        capture_output=True,
-        text=True,
-        timeout=60,
-        env=dict(os.environ),
-    )

@@ -1,0 +1,147 @@
+// The module's entry point: multi-phase initialisation of "corvane_python"
+// into one interpreter per process, and the module body that builds its
+// namespace in order.
+
+#include <Python.h>
+
+#include "fp_dfc.h"
+#include "module_state.h"
+#include "modules/common/callback_gil.h"
+#include "modules/common/module_state_steps.h"
+#include "modules/common/py_ref.h"
+#include "report_event.h"
+#include "sync_engine_object.h"
+#include "vantile_core/engine.h"
+
+namespace corvane {
+namespace {
+
+using vantile::modules::PyRef;
+
+// The interpreter that first loaded the module; no other may.
+int64_t g_interpreter_id = -1;
+
+PyObject* module_create(PyObject* module_origin, PyModuleDef*) {
+  return vantile::modules::create_module_once(
+      module_origin, &g_interpreter_id, the_module(),
+      "corvane_python can only be loaded into one interpreter per process");
+}
+
+// Adds `value` (a new reference, or null after an error) to the namespace.
+int add(PyObject* module, const char* name, PyObject* value) {
+  PyRef owned(value);
+  if (!owned) return -1;
+  return PyModule_AddObjectRef(module, name, owned.get());
+}
+
+// `from <package> import <name>` as the interpreter runs it: a missing name is
+// an ImportError (naming the package and its file), not an AttributeError,
+// and a submodule of that name in sys.modules counts; anything the import
+// itself raises passes unchanged.
+int import_from(PyObject* module, const char* package, const char* name) {
+  PyRef name_object(PyUnicode_FromString(name));
+  PyRef package_name(PyUnicode_FromString(package));
+  if (!name_object || !package_name) return -1;
+  PyRef from_list(PyTuple_Pack(1, name_object.get()));
+  if (!from_list) return -1;
+  PyRef imported(PyImport_ImportModuleLevelObject(package_name.get(), PyModule_GetDict(module),
+                                                  nullptr, from_list.get(), 0));
+  if (!imported) return -1;
+  PyRef value(PyObject_GetAttr(imported.get(), name_object.get()));
+  if (!value) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
+    PyErr_Clear();
+    PyRef full_name(PyUnicode_FromFormat("%s.%s", package, name));
+    if (!full_name) return -1;
+    value = PyRef(Py_XNewRef(PyImport_GetModule(full_name.get())));
+    if (!value) {
+      if (PyErr_Occurred()) return -1;
+      PyRef path(PyModule_GetFilenameObject(imported.get()));
+      if (!path) PyErr_Clear();
+      PyRef message(path ? PyUnicode_FromFormat("cannot import name %R from %R (%S)",
+                                                name_object.get(), package_name.get(),
+                                                path.get())
+                         : PyUnicode_FromFormat("cannot import name %R from %R (unknown location)",
+                                                name_object.get(), package_name.get()));
+      if (!message) return -1;
+      PyErr_SetImportError(message.get(), package_name.get(), path.get());
+      return -1;
+    }
+  }
+  return PyModule_AddObjectRef(module, name, value.get());
+}
+
+const struct {
+  const char* package;
+  const char* name;
+} kClientImports[] = {
+    {"vantile.components.desktop_components", "DesktopComponent"},
+    {"vantile.exception.reporting", "report_exception"},
+    {"vantile.exception.severity", "Severity"},
+    {"vantile.proto.logging_events.logging_events_pb2", "LogEvent"},
+    {"vantile.proto.corvane.sync_engine_pb2", "SyncEngineCreateArgs"},
+    {"vantile.sync_engine.corvane.thin_client.logging", "report_corvane_event"},
+    {"vantile.sync_engine_boundary.exceptions", "SyncEngineStoppedError"},
+};
+
+// The module body, in the order of its namespace. The types carry their
+// methods from the start.
+int build_namespace(PyObject* module) {
+  if (add(module, "CorvaneSyncEngine", make_sync_engine_type(module)) < 0 ||
+      add(module, "FpDfc", make_fp_dfc_type(module)) < 0) {
+    return -1;
+  }
+  for (const auto& entry : kClientImports) {
+    if (import_from(module, entry.package, entry.name) < 0) return -1;
+  }
+  if (PyModule_AddIntConstant(module, "ESUCCESS", VANTILE_CORE_ESUCCESS) < 0 ||
+      PyModule_AddIntConstant(module, "EENGINESTOPPED", VANTILE_CORE_EENGINESTOPPED) < 0 ||
+      PyModule_AddIntConstant(module, "ESENDFAILED", VANTILE_CORE_ESENDFAILED) < 0 ||
+      PyModule_AddIntConstant(module, "EBADARGUMENT", VANTILE_CORE_EBADARGUMENT) < 0) {
+    return -1;
+  }
+  return add(module, "SyncEngineError",
+             PyErr_NewException("corvane_python.SyncEngineError", PyExc_Exception, nullptr));
+}
+
+int module_exec(PyObject* module) {
+  if (PyObject* initialised = the_module()) {
+    if (initialised == module) return 0;
+    PyErr_SetString(PyExc_RuntimeError,
+                    "corvane_python has already been initialised; it cannot be initialised "
+                    "again");
+    return -1;
+  }
+  if (begin_module_state(module) < 0 || build_namespace(module) < 0 ||
+      vantile::modules::prepare_callbacks(module) < 0) {
+    drop_module_state();
+    return -1;
+  }
+  Py_BEGIN_ALLOW_THREADS
+  (void)register_event_logger(c_report_event);  // its status tells the binding nothing
+  Py_END_ALLOW_THREADS
+  return 0;
+}
+
+PyModuleDef_Slot module_slots[] = {
+    {Py_mod_create, reinterpret_cast<void*>(module_create)},
+    {Py_mod_exec, reinterpret_cast<void*>(module_exec)},
+    {0, nullptr},
+};
+
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT,
+    "corvane_python",
+    nullptr,
+    0,  // no per-module state: one module per process
+    nullptr,
+    module_slots,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+}  // namespace corvane
+
+PyMODINIT_FUNC PyInit_corvane_python(void) { return PyModuleDef_Init(&corvane::module_def); }

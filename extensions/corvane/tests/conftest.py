@@ -1,0 +1,119 @@
+"""Fixtures for the corvane_python tests: the module with the client's
+stand-in packages, the stand-in core library's test hooks (through ctypes),
+engines, and the reports that reach the client and sys.unraisablehook."""
+
+import ctypes
+import gc
+import pathlib
+
+import pytest
+
+import corvane_python
+from module_testing import record_unraisable, run_python, wait_until  # noqa: F401 (the tests import them from here)
+from vantile.proto.corvane.sync_engine_pb2 import SyncEngineCreateArgs
+
+FIXTURES = pathlib.Path(__file__).resolve().parent / "fixtures"
+
+
+class Counts(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_int64) for name in ("clients", "servers", "calls", "bindings", "threads")]
+
+
+def _load(name, signatures):
+    # The modules loaded these libraries already; dlopen hands out the same copy.
+    lib = ctypes.CDLL(str(pathlib.Path(corvane_python.__file__).resolve().parent.parent / "lib" / name))
+    for function, (restype, argtypes) in signatures.items():
+        getattr(lib, function).restype = restype
+        getattr(lib, function).argtypes = argtypes
+    return lib
+
+
+_p = ctypes.c_void_p
+CORE = _load(
+    "libvantile_core.so",
+    {
+        "vantile_core_test_emit_log_events": (
+            ctypes.c_int32,
+            [_p, ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(_p), ctypes.c_uint64],
+        ),
+        "vantile_core_test_start_chatter": (ctypes.c_int32, [_p, ctypes.c_char_p, ctypes.c_uint64, ctypes.c_uint32]),
+        "vantile_core_test_logger_calls": (ctypes.c_uint64, []),
+        "vantile_core_test_engine_threads": (ctypes.c_uint64, []),
+        "vantile_core_test_send_calls": (ctypes.c_uint64, []),
+        "vantile_core_test_dfc_free_calls": (ctypes.c_uint64, []),
+        "vantile_core_test_last_create_context": (_p, []),
+        "vantile_core_test_last_create_server": (_p, []),
+        "vantile_core_test_last_engine": (_p, []),
+        "vantile_core_test_live_count": (ctypes.c_uint64, [ctypes.c_char_p]),
+        "vantile_core_test_fault_count": (ctypes.c_uint64, []),
+        "vantile_core_test_fault_text": (ctypes.c_int64, [ctypes.c_uint64, ctypes.c_char_p, ctypes.c_uint64]),
+        "vantile_core_test_clear_faults": (None, []),
+    },
+)
+WIRL = _load("libvantile_wirl.so", {"wirl_test_counts": (None, [ctypes.POINTER(Counts)])})
+
+
+def live_servers() -> int:
+    counts = Counts()
+    WIRL.wirl_test_counts(ctypes.byref(counts))
+    return counts.servers
+
+
+def faults() -> list:
+    texts = []
+    for index in range(CORE.vantile_core_test_fault_count()):
+        buffer = ctypes.create_string_buffer(512)
+        CORE.vantile_core_test_fault_text(index, buffer, len(buffer))
+        texts.append(buffer.value.decode())
+    return texts
+
+
+class Context:
+    """Stands for a core-library context: raw_ptr() gives its address."""
+
+    def __init__(self, address=0):
+        self.address = address
+
+    def raw_ptr(self):
+        return self.address
+
+
+class Account:
+    pass
+
+
+def make_engine(config="", account=None, server=None, engine_type=None):
+    """A new engine and its library handle."""
+    engine_type = engine_type or corvane_python.CorvaneSyncEngine
+    account = Account() if account is None else account
+    engine = engine_type(SyncEngineCreateArgs(config), account, Context(), server)
+    return engine, CORE.vantile_core_test_last_engine()
+
+
+def emit(handle, events, objects=None):
+    """Has the engine's thread report `events` (bytes) with `objects` (None
+    for a null) and waits until the callback returned."""
+    count = len(events)
+    objects = objects if objects is not None else [None] * count
+    data = (ctypes.c_char_p * max(count, 1))(*events)
+    lengths = (ctypes.c_uint64 * max(count, 1))(*[len(e) for e in events])
+    pointers = (ctypes.c_void_p * max(count, 1))(*[None if o is None else id(o) for o in objects])
+    assert CORE.vantile_core_test_emit_log_events(handle, data, lengths, pointers, count) == 0, "not delivered"
+
+
+@pytest.fixture
+def unraisable(monkeypatch):
+    """The reports that reach sys.unraisablehook: (object, exception type, text)."""
+    return record_unraisable(monkeypatch)
+
+
+@pytest.fixture(autouse=True)
+def nothing_left_behind():
+    """Every test gives back what the library handed out, exactly once."""
+    CORE.vantile_core_test_clear_faults()
+    yield
+    gc.collect()
+    assert faults() == []
+    for kind in (b"engine", b"event", b"dfc response"):
+        assert CORE.vantile_core_test_live_count(kind) == 0, kind
+

@@ -1,0 +1,117 @@
+#include "modules/common/callback_gil.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "modules/common/py_ref.h"
+
+namespace vantile::modules {
+namespace {
+
+PyInterpreterState* g_interpreter = nullptr;
+
+// Library threads inside (or about to enter) the interpreter. Once the
+// interpreter starts to exit, a thread that asks for the lock is ended on the
+// spot, even inside a destructor, which would end the process; so the exit
+// hook below closes the door and waits for those inside to leave.
+std::atomic<int> g_inside{0};
+std::atomic<bool> g_exiting{false};
+// Never destroyed: a library thread may still leave after the process began
+// to run its static destructors.
+std::mutex& g_left_mutex = *new std::mutex;
+std::condition_variable& g_left = *new std::condition_variable;
+
+constexpr auto kExitWait = std::chrono::seconds(2);
+
+void leave_interpreter() {
+  if (g_inside.fetch_sub(1) == 1 && g_exiting.load()) {
+    std::lock_guard lock(g_left_mutex);
+    g_left.notify_all();
+  }
+}
+
+// True when the caller may take the lock; then it must leave_interpreter().
+bool enter_interpreter() {
+  g_inside.fetch_add(1);
+  if (g_exiting.load() || _Py_IsFinalizing()) {
+    leave_interpreter();
+    return false;
+  }
+  return true;
+}
+
+// The thread state this thread made for callbacks, destroyed when the thread
+// ends (C++ runs thread_local destructors as the thread exits).
+class KeptThreadState {
+ public:
+  ~KeptThreadState() {
+    // Once the interpreter exits it frees every thread state itself.
+    if (state_ == nullptr || !enter_interpreter()) return;
+    PyEval_RestoreThread(state_);
+    PyThreadState_Clear(state_);
+    PyThreadState_DeleteCurrent();
+    leave_interpreter();
+  }
+
+  void ensure() {
+    if (state_ != nullptr || PyGILState_GetThisThreadState() != nullptr) return;
+    // Registered as this thread's state for PyGILState_Ensure, with a use
+    // count of one that PyGILState_Release never takes back.
+    state_ = PyThreadState_New(g_interpreter);
+  }
+
+ private:
+  PyThreadState* state_ = nullptr;
+};
+
+thread_local KeptThreadState t_kept_state;
+
+// Runs from atexit, before the interpreter starts to exit.
+PyObject* stop_callbacks(PyObject*, PyObject*) {
+  g_exiting.store(true);
+  Py_BEGIN_ALLOW_THREADS
+  {
+    std::unique_lock lock(g_left_mutex);
+    // Bounded: a callback stuck in the client's code must not hang the exit.
+    g_left.wait_for(lock, kExitWait, [] { return g_inside.load() == 0; });
+  }
+  Py_END_ALLOW_THREADS
+  Py_RETURN_NONE;
+}
+
+PyMethodDef stop_callbacks_def = {"_stop_callbacks", stop_callbacks, METH_NOARGS, nullptr};
+
+}  // namespace
+
+int prepare_callbacks(PyObject* module) {
+  g_interpreter = PyInterpreterState_Get();
+  PyRef atexit(PyImport_ImportModule("atexit"));
+  if (!atexit) return -1;
+  PyRef module_name(PyModule_GetNameObject(module));
+  if (!module_name) return -1;
+  PyRef hook(PyCFunction_NewEx(&stop_callbacks_def, nullptr, module_name.get()));
+  if (!hook) return -1;
+  PyRef registered(PyObject_CallMethod(atexit.get(), "register", "O", hook.get()));
+  return registered ? 0 : -1;
+}
+
+CallbackGil::CallbackGil() : held_(enter_interpreter()) {
+  if (!held_) return;
+  t_kept_state.ensure();
+  state_ = PyGILState_Ensure();
+}
+
+CallbackGil::~CallbackGil() {
+  if (!held_) return;
+  PyGILState_Release(state_);
+  leave_interpreter();
+}
+
+extern "C" void decref_with_gil(void* context) {
+  CallbackGil gil;
+  if (gil.held()) Py_DECREF(static_cast<PyObject*>(context));
+}
+
+}  // namespace vantile::modules

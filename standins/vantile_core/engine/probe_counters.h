@@ -1,0 +1,16 @@
+// What the test hooks count, kept where the engine code can bump it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace vantile_core::engine {
+
+inline std::atomic<std::uint64_t> running_engine_threads{0};
+inline std::atomic<std::uint64_t> send_calls{0};
+inline std::atomic<std::uint64_t> dfc_free_calls{0};
+inline std::atomic<void*> last_create_context{nullptr};
+inline std::atomic<void*> last_create_server{nullptr};
+inline std::atomic<void*> last_engine{nullptr};
+
+}  // namespace vantile_core::engine
