@@ -1,5 +1,7 @@
 // Windows.Storage.Provider: sync-root records and their registration.
 
+#include <algorithm>
+
 #include "registry_store.h"
 #include "sync_roots.h"
 #include "wide_text.h"
@@ -37,12 +39,13 @@ void add_sync_root(const SyncRootRecord& record) {
 
   RegistryKey& manager = w.registry.create(RegistryView::view64, kSyncRootManagerPath);
   RegistryKey* entry = manager.find_subkey(record.id);
-  if (!entry) {
-    KeySecurity security = inherited_security(manager.security);
-    // The registering user may change the entry's values.
-    security.entries.push_back({true, 0, KEY_ALL_ACCESS, w.caller.user_sid});
-    entry = &manager.add_subkey(record.id, std::move(security));
-  }
+  if (!entry) entry = &manager.add_subkey(record.id, inherited_security(manager.security));
+  // The registering user may change the entry's values.
+  const AccessEntry user_access{true, 0, KEY_ALL_ACCESS, w.caller.user_sid};
+  if (std::ranges::none_of(entry->security.entries, [&](const AccessEntry& e) {
+        return e.allow && e.sid == user_access.sid && e.mask == user_access.mask;
+      }))
+    entry->security.entries.push_back(user_access);
   entry->set_value(L"Flags", REG_DWORD, dword_bytes(w.sync_root_flags));
   RegistryKey& user_roots = w.registry.create(RegistryView::view64, entry_path(record.id) + L"\\UserSyncRoots");
   user_roots.set_value(w.caller.user_sid, REG_SZ, text_bytes(record.path));
