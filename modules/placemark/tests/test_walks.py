@@ -121,8 +121,12 @@ class TestOwnership:
         ("x" * 511, "x" * 511, True),  # 1024 bytes with the terminator: fits the buffer
         ("x" * 512, "x" * 512, False),  # 1026 bytes: skipped
         ((("x" * 512).encode("utf-16-le"), REG_SZ), "x" * 512, True),  # exactly 1024 bytes
+        # Limits count UTF-16 units: a character outside the BMP takes two.
+        ("x" * 509 + "\U0001F600", "x" * 509 + "\U0001F600", True),
+        ("x" * 510 + "\U0001F600", "x" * 510 + "\U0001F600", False),
     ], ids=["text", "no terminator", "nulls inside", "binary", "dword", "511 characters",
-            "512 characters", "512 characters without terminator"])
+            "512 characters", "512 characters without terminator", "511 UTF-16 units",
+            "512 UTF-16 units"])
     def test_value_data_is_read_as_stored(self, machine, value, root, expected):
         add_entry(machine, "Vantile!u2!personal", {"u2": value})
         assert placemark.has_multiple_sync_root_owners(root, "u1") is expected

@@ -1,8 +1,8 @@
 #pragma once
 
 // Stand-in for the Windows SDK's <windows.h>: the types and the kernel,
-// file-search, security and registry calls that the extension modules make, served by the
-// stand-in library (see standins/windows/README.md).
+// file-search, security and registry calls that the extension modules make,
+// served by the stand-in library (see standins/windows/README.md).
 
 #include "windows_standin/win_files.h"
 #include "windows_standin/win_kernel.h"

@@ -13,7 +13,8 @@ extern "C" {
 
 // The default machine: session 0 (Services, disconnected) and session 1
 // (console, active); processes 0, 4 and the caller (pid 4000, session 1, an
-// ordinary user); no packages; an empty registry apart from SOFTWARE.
+// ordinary user); no packages; an empty registry apart from SOFTWARE and the
+// SyncRootManager key; no sync roots.
 STANDIN_API void standin_reset();
 
 STANDIN_API void standin_set_caller(const wchar_t* user_sid, int administrator,
