@@ -4,8 +4,8 @@
 // are converted between the caller's wchar_t units and UTF-16 units (see
 // win_registry.h), so that every limit is the one Windows applies.
 
-#include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "handle_table.h"
 #include "wide_text.h"
@@ -143,7 +143,7 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name, DWORD flags,
   if (data && !data_size) return ERROR_INVALID_PARAMETER;
   const DWORD capacity = data_size ? *data_size : 0;
   auto finish = [&](LSTATUS status) {
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA && (flags & RRF_ZEROONFAILURE) && data)
+    if (status != ERROR_SUCCESS && (flags & RRF_ZEROONFAILURE) && data)
       std::memset(data, 0, capacity);
     return status;
   };
