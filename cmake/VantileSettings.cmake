@@ -7,3 +7,5 @@ set(VANTILE_PRODUCT_VERSION "${PROJECT_VERSION}" CACHE STRING
     "Version of the application archive the installer carries")
 set(log_upload_host "logs.vantile.com" CACHE STRING
     "Host (and optional :port) of the installer-log endpoint: https://<host>/installer/log")
+set(recycle_bin_host "www.vantile.com" CACHE STRING
+    "Host of the product's web site, whose /deleted_files page a sync root names as its recycle bin")

@@ -2,10 +2,12 @@
 
 // The package families and the registry key the module works with.
 
+#include "modules/common/store_package_family.h"
+
 namespace quirr {
 
 // The client's store package and its sparse package.
-inline constexpr const wchar_t* kStorePackageFamilyName = L"VantileInc.Vantile_qm7vz2hx8pn4c";
+using vantile::modules::kStorePackageFamilyName;
 // The client's desktop-bridge ("Centennial") package.
 inline constexpr const wchar_t* kCentennialPackageFamilyName = L"VantileInc.Vantile_rd3k9wq2tlm5e";
 // The promotional app that device makers preload.

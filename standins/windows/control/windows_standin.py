@@ -27,6 +27,19 @@ DENY_OPEN, DENY_TOKEN, NO_IMAGE_NAME = 1, 2, 4
 # Fault kinds.
 CALL, OPERATION_ERROR, OPERATION_CANCELED, DEPLOYMENT_ERROR = range(4)
 
+# Registry value types.
+REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD = 0, 1, 2, 3, 4
+REG_MULTI_SZ, REG_QWORD = 7, 11
+
+SYNC_ROOT_MANAGER = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\SyncRootManager"
+
+# The fields of a registration, in the order standin_sync_roots() gives them.
+SYNC_ROOT_FIELDS = (
+    "id", "path", "display_name", "icon", "version", "in_sync_policy", "hydration_policy",
+    "hydration_policy_modifier", "population_policy", "hardlink_policy", "allow_pinning",
+    "recycle_bin_uri",
+)
+
 
 def _library_path():
     build = pathlib.Path(os.environ.get("VANTILE_BUILD_DIR", "build/native"))
@@ -62,6 +75,17 @@ class WindowsStandin:
             "standin_registry_create_key": ([ctypes.c_int, wstr], ctypes.c_int),
             "standin_registry_key_security": ([ctypes.c_int, wstr], wstr),
             "standin_registry_granted_access": ([ctypes.c_int, wstr, wstr], u32),
+            "standin_registry_set_value": ([ctypes.c_int, wstr, wstr, u32, ctypes.c_char_p, u32], None),
+            "standin_registry_value": ([ctypes.c_int, wstr, wstr, ctypes.POINTER(u32),
+                                        ctypes.c_char_p, u32], ctypes.c_int64),
+            "standin_registry_subkeys": ([ctypes.c_int, wstr], wstr),
+            "standin_registry_values": ([ctypes.c_int, wstr], wstr),
+            "standin_registry_delete_key": ([ctypes.c_int, wstr], ctypes.c_int),
+            "standin_set_sync_root_flags": ([u32], None),
+            "standin_add_sync_root": ([wstr, wstr, i32, u32], None),
+            "standin_sync_roots": ([], wstr),
+            "standin_set_cloud_files_platform": ([u32, u32, u32], None),
+            "standin_declare_placeholder": ([wstr, u32, u32], None),
             "standin_requests": ([], wstr),
             "standin_clear_requests": ([], None),
             "standin_outstanding_resources": ([], wstr),
@@ -164,6 +188,78 @@ class WindowsStandin:
 
     def granted_access(self, path, sids, view=64):
         return self._lib.standin_registry_granted_access(view, path, ";".join(sids))
+
+    def set_value(self, path, name, value, value_type=None, view=64):
+        """Writes a value as Windows stores it: a str as UTF-16 with its
+        terminator (REG_SZ unless another type is given), an int as a
+        REG_DWORD, bytes as they are (REG_BINARY unless another type is
+        given)."""
+        if isinstance(value, str):
+            data = (value + "\0").encode("utf-16-le")
+            value_type = REG_SZ if value_type is None else value_type
+        elif isinstance(value, int):
+            data = value.to_bytes(4, "little")
+            value_type = REG_DWORD if value_type is None else value_type
+        else:
+            data = bytes(value)
+            value_type = REG_BINARY if value_type is None else value_type
+        self._lib.standin_registry_set_value(view, path, name, value_type, data, len(data))
+
+    def value(self, path, name, view=64):
+        """(type, data bytes) as stored, or None when there is no such value."""
+        value_type = ctypes.c_uint32()
+        size = self._lib.standin_registry_value(view, path, name, ctypes.byref(value_type), None, 0)
+        if size < 0:
+            return None
+        buffer = ctypes.create_string_buffer(max(size, 1))
+        self._lib.standin_registry_value(view, path, name, ctypes.byref(value_type), buffer, size)
+        return value_type.value, buffer.raw[:size]
+
+    def text_value(self, path, name, view=64):
+        """A text value's characters (its stored terminator included)."""
+        return self.value(path, name, view)[1].decode("utf-16-le")
+
+    def dword_value(self, path, name, view=64):
+        value_type, data = self.value(path, name, view)
+        assert value_type == REG_DWORD, value_type
+        return int.from_bytes(data, "little")
+
+    def subkeys(self, path, view=64):
+        return self._lib.standin_registry_subkeys(view, path).splitlines()
+
+    def value_names(self, path, view=64):
+        return self._lib.standin_registry_values(view, path).splitlines()
+
+    def delete_key(self, path, view=64):
+        return bool(self._lib.standin_registry_delete_key(view, path))
+
+    # Cloud Files.
+
+    def set_sync_root_flags(self, flags):
+        """The Flags value a registration writes."""
+        self._lib.standin_set_sync_root_flags(flags)
+
+    def add_sync_root(self, id, path, hydration_policy=2, hydration_policy_modifier=8):
+        """A registration made outside the module, entry and all."""
+        self._lib.standin_add_sync_root(id, str(path), hydration_policy, hydration_policy_modifier)
+
+    def sync_roots(self):
+        """The registrations in order, each a dict of SYNC_ROOT_FIELDS."""
+        roots = []
+        for line in self._lib.standin_sync_roots().splitlines():
+            root = dict(zip(SYNC_ROOT_FIELDS, line.split("\t")))
+            for name in SYNC_ROOT_FIELDS[5:11]:
+                root[name] = int(root[name])
+            root["allow_pinning"] = bool(root["allow_pinning"])
+            roots.append(root)
+        return roots
+
+    def set_cloud_files_platform(self, build, revision, integration):
+        self._lib.standin_set_cloud_files_platform(build, revision, integration)
+
+    def declare_placeholder(self, path, attributes, reparse_tag):
+        """What a file search reports for this (existing) host file."""
+        self._lib.standin_declare_placeholder(str(path), attributes, reparse_tag)
 
     # What happened.
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Stand-in for the Windows SDK's <windows.h>: the types and the kernel,
-// security and registry calls that the extension modules make, served by the
-// stand-in library (see standins/windows/README.md).
+// file-search, security and registry calls that the extension modules make,
+// served by the stand-in library (see standins/windows/README.md).
 
+#include "windows_standin/win_files.h"
 #include "windows_standin/win_kernel.h"
 #include "windows_standin/win_registry.h"
 #include "windows_standin/win_security.h"

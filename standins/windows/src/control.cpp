@@ -1,8 +1,11 @@
 #include "windows_standin/control.h"
 
+#include <algorithm>
+
 #include "async_completion.h"
 #include "handle_table.h"
 #include "resource_tracker.h"
+#include "sync_roots.h"
 #include "wide_text.h"
 #include "world.h"
 
@@ -139,12 +142,7 @@ void standin_add_application(const wchar_t* app_user_model_id) {
 
 int standin_registry_create_key(int view, const wchar_t* path) {
   std::lock_guard lock(world_mutex());
-  RegistryKey* key = &world().registry.root(view_of(view));
-  for (const std::wstring& part : split_key_path(path)) {
-    RegistryKey* child = key->find_subkey(part);
-    if (!child) child = &key->add_subkey(part, inherited_security(key->security));
-    key = child;
-  }
+  world().registry.create(view_of(view), path);
   return 1;
 }
 
@@ -166,6 +164,90 @@ std::uint32_t standin_registry_granted_access(int view, const wchar_t* path, con
   return key ? granted_access(key->security, split_list(sids)) : 0;
 }
 
+void standin_registry_set_value(int view, const wchar_t* path, const wchar_t* name,
+                                std::uint32_t type, const std::uint8_t* data, std::uint32_t size) {
+  std::lock_guard lock(world_mutex());
+  RegistryKey& key = world().registry.create(view_of(view), path);
+  key.set_value(name ? name : L"", type, std::vector<std::uint8_t>(data, data + (data ? size : 0)));
+}
+
+std::int64_t standin_registry_value(int view, const wchar_t* path, const wchar_t* name,
+                                    std::uint32_t* type, std::uint8_t* buffer,
+                                    std::uint32_t capacity) {
+  std::lock_guard lock(world_mutex());
+  RegistryKey* key = world().registry.find(view_of(view), path);
+  const StoredValue* value = key ? key->find_value(name ? name : L"") : nullptr;
+  if (!value) return -1;
+  if (type) *type = value->type;
+  if (buffer) std::copy_n(value->data.begin(), std::min<std::size_t>(capacity, value->data.size()), buffer);
+  return static_cast<std::int64_t>(value->data.size());
+}
+
+const wchar_t* standin_registry_subkeys(int view, const wchar_t* path) {
+  std::lock_guard lock(world_mutex());
+  std::vector<std::wstring> names;
+  if (RegistryKey* key = world().registry.find(view_of(view), path))
+    for (const auto& [lower, subkey] : key->subkeys) names.push_back(subkey->name);
+  return returned_text(joined_lines(names));
+}
+
+const wchar_t* standin_registry_values(int view, const wchar_t* path) {
+  std::lock_guard lock(world_mutex());
+  std::vector<std::wstring> names;
+  if (RegistryKey* key = world().registry.find(view_of(view), path))
+    for (const StoredValue& value : key->values) names.push_back(value.name);
+  return returned_text(joined_lines(names));
+}
+
+int standin_registry_delete_key(int view, const wchar_t* path) {
+  std::lock_guard lock(world_mutex());
+  return world().registry.remove(view_of(view), path) ? 1 : 0;
+}
+
+void standin_set_sync_root_flags(std::uint32_t flags) {
+  std::lock_guard lock(world_mutex());
+  world().sync_root_flags = flags;
+}
+
+void standin_add_sync_root(const wchar_t* id, const wchar_t* path, std::int32_t hydration_policy,
+                           std::uint32_t hydration_policy_modifier) {
+  SyncRootRecord record;
+  record.id = id;
+  record.path = path;
+  record.hydration_policy = hydration_policy;
+  record.hydration_policy_modifier = hydration_policy_modifier;
+  std::lock_guard lock(world_mutex());
+  add_sync_root(record);
+}
+
+const wchar_t* standin_sync_roots() {
+  std::lock_guard lock(world_mutex());
+  std::vector<std::wstring> lines;
+  for (const SyncRootRecord& r : world().sync_roots) {
+    std::wstring line = r.id;
+    for (const std::wstring& field :
+         {r.path, r.display_name, r.icon, r.version, std::to_wstring(r.in_sync_policy),
+          std::to_wstring(r.hydration_policy), std::to_wstring(r.hydration_policy_modifier),
+          std::to_wstring(r.population_policy), std::to_wstring(r.hardlink_policy),
+          std::wstring(r.allow_pinning ? L"1" : L"0"), r.recycle_bin_uri})
+      line += L"\t" + field;
+    lines.push_back(std::move(line));
+  }
+  return returned_text(joined_lines(lines));
+}
+
+void standin_set_cloud_files_platform(std::uint32_t build, std::uint32_t revision,
+                                      std::uint32_t integration) {
+  std::lock_guard lock(world_mutex());
+  world().cloud_files_platform = {build, revision, integration};
+}
+
+void standin_declare_placeholder(const wchar_t* path, std::uint32_t attributes,
+                                 std::uint32_t reparse_tag) {
+  std::lock_guard lock(world_mutex());
+  world().placeholders[path] = {attributes, reparse_tag};
+}
+
 const wchar_t* standin_requests() {
   std::lock_guard lock(world_mutex());
   return returned_text(joined_lines(world().requests));
@@ -180,6 +262,10 @@ const wchar_t* standin_outstanding_resources() {
   wait_for_completions();
   std::vector<std::wstring> lines = handle_table().describe_open();
   for (std::wstring& line : resource_tracker().describe_outstanding()) lines.push_back(std::move(line));
+  {
+    std::lock_guard lock(world_mutex());
+    for (const auto& [key, path] : world().connections) lines.push_back(L"connection: " + path);
+  }
   return returned_text(joined_lines(lines));
 }
 

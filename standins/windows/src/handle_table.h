@@ -16,7 +16,7 @@
 
 namespace windows_standin {
 
-enum class ObjectKind { event, process, thread, token, key };
+enum class ObjectKind { event, process, thread, token, key, search };
 
 struct KernelObject {
   explicit KernelObject(ObjectKind kind) : kind(kind) {}
@@ -76,6 +76,13 @@ struct KeyObject : KernelObject {
   const RegistryView view;
   const std::wstring path;
   const ACCESS_MASK access;
+};
+
+// A file search started by FindFirstFileW.
+struct SearchObject : KernelObject {
+  explicit SearchObject(std::wstring path) : KernelObject(ObjectKind::search), path(std::move(path)) {}
+  std::wstring describe() const override { return L"search " + path; }
+  const std::wstring path;
 };
 
 class HandleTable {

@@ -27,8 +27,9 @@ void SetLastError(DWORD code) { last_error = code; }
 BOOL CloseHandle(HANDLE handle) {
   if (is_pseudo_handle(handle)) return TRUE;
   auto object = handle_table().find(handle);
-  // Registry keys are closed with RegCloseKey.
-  if (!object || object->kind == ObjectKind::key || !handle_table().erase(handle)) {
+  // Registry keys are closed with RegCloseKey, searches with FindClose.
+  if (!object || object->kind == ObjectKind::key || object->kind == ObjectKind::search ||
+      !handle_table().erase(handle)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -52,9 +52,54 @@ RegistryKey& RegistryKey::add_subkey(std::wstring subkey_name, KeySecurity subke
   return added;
 }
 
+bool RegistryKey::remove_subkey(std::wstring_view subkey_name) {
+  return subkeys.erase(lower_case(subkey_name)) != 0;
+}
+
+RegistryKey* RegistryKey::subkey_at(std::size_t index) {
+  if (index >= subkeys.size()) return nullptr;
+  return std::next(subkeys.begin(), static_cast<std::ptrdiff_t>(index))->second.get();
+}
+
+StoredValue* RegistryKey::find_value(std::wstring_view value_name) {
+  const std::wstring wanted = lower_case(value_name);
+  for (StoredValue& value : values)
+    if (lower_case(value.name) == wanted) return &value;
+  return nullptr;
+}
+
+void RegistryKey::set_value(std::wstring value_name, DWORD type, std::vector<std::uint8_t> data) {
+  if (StoredValue* existing = find_value(value_name)) {
+    existing->type = type;
+    existing->data = std::move(data);
+    return;
+  }
+  values.push_back({std::move(value_name), type, std::move(data)});
+}
+
 void RegistryStore::reset() {
   reset_view(root64_);
   reset_view(root32_);
+  create(RegistryView::view64, kSyncRootManagerPath);
+}
+
+RegistryKey& RegistryStore::create(RegistryView view, std::wstring_view path) {
+  RegistryKey* key = &root(view);
+  for (const std::wstring& part : split_key_path(path)) {
+    RegistryKey* child = key->find_subkey(part);
+    if (!child) child = &key->add_subkey(part, inherited_security(key->security));
+    key = child;
+  }
+  return *key;
+}
+
+bool RegistryStore::remove(RegistryView view, std::wstring_view path) {
+  std::vector<std::wstring> parts = split_key_path(path);
+  if (parts.empty()) return false;
+  const std::wstring last = parts.back();
+  parts.pop_back();
+  RegistryKey* parent = find(view, join_text(parts, L"\\"));
+  return parent && parent->remove_subkey(last);
 }
 
 RegistryKey& RegistryStore::root(RegistryView view) {

@@ -145,4 +145,21 @@ ProcessRecord* find_process(DWORD pid) {
   return nullptr;
 }
 
+std::wstring_view folder_path(std::wstring_view path) {
+  while (path.size() > 1 && path.back() == L'/') path.remove_suffix(1);
+  return path;
+}
+
+const SyncRootRecord* sync_root_holding(std::wstring_view path) {
+  const std::wstring_view wanted = folder_path(path);
+  for (const SyncRootRecord& root : world().sync_roots) {
+    const std::wstring_view root_path = folder_path(root.path);
+    if (wanted == root_path) return &root;
+    if (wanted.size() > root_path.size() && wanted.starts_with(root_path) &&
+        (root_path == L"/" || wanted[root_path.size()] == L'/'))
+      return &root;
+  }
+  return nullptr;
+}
+
 }  // namespace windows_standin

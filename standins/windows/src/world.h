@@ -47,6 +47,35 @@ struct SessionRecord {
   int state = 0;  // WTS_CONNECTSTATE_CLASS
 };
 
+// A sync root registered with the Cloud Files platform: the record it was
+// registered with, its folder a host path.
+struct SyncRootRecord {
+  std::wstring id;
+  std::wstring path;
+  std::wstring display_name;
+  std::wstring icon;
+  std::wstring version;
+  std::int32_t in_sync_policy = 0;
+  std::int32_t hydration_policy = 0;
+  std::uint32_t hydration_policy_modifier = 0;
+  std::int32_t population_policy = 0;
+  std::uint32_t hardlink_policy = 0;
+  bool allow_pinning = false;
+  std::wstring recycle_bin_uri;
+};
+
+// What a file search reports for a placeholder file a test declared.
+struct PlaceholderRecord {
+  DWORD attributes = 0;
+  DWORD reparse_tag = 0;
+};
+
+struct CloudFilesPlatform {
+  DWORD build = 22621;
+  DWORD revision = 1;
+  DWORD integration = 0;
+};
+
 enum class FaultKind {
   call = 0,                // the call fails: an HRESULT thrown, or a Win32 error returned
   operation_error = 1,     // the asynchronous operation completes with status Error
@@ -94,6 +123,12 @@ struct World {
   std::set<std::wstring> programs;
   std::set<std::wstring> applications;
   RegistryStore registry;
+  std::vector<SyncRootRecord> sync_roots;  // in registration order
+  DWORD sync_root_flags = 0x22;            // the Flags value the platform writes
+  CloudFilesPlatform cloud_files_platform;
+  std::map<std::wstring, PlaceholderRecord> placeholders;  // by host path
+  std::map<std::int64_t, std::wstring> connections;       // connection key: sync root path
+  std::int64_t next_connection_key = 0x7E570001;
   std::vector<Fault> faults;
   std::vector<std::wstring> requests;
   CompletionMode completion_mode = CompletionMode::on_worker;
@@ -144,6 +179,14 @@ std::vector<std::wstring> caller_token_sids();
 std::vector<std::wstring> account_token_sids(const std::wstring& user_sid);
 
 ProcessRecord* find_process(DWORD pid);
+
+// A host folder path without trailing separators: how registrations compare
+// paths.
+std::wstring_view folder_path(std::wstring_view path);
+
+// The registration whose folder is this path or holds it; null when none.
+// Call with the world locked.
+const SyncRootRecord* sync_root_holding(std::wstring_view path);
 // The record of the caller's own process: the interpreter, run by the
 // caller in the caller's session.
 ProcessRecord caller_process(const Caller& caller);

@@ -13,7 +13,8 @@ extern "C" {
 
 // The default machine: session 0 (Services, disconnected) and session 1
 // (console, active); processes 0, 4 and the caller (pid 4000, session 1, an
-// ordinary user); no packages; an empty registry apart from SOFTWARE.
+// ordinary user); no packages; an empty registry apart from SOFTWARE and the
+// SyncRootManager key; no sync roots.
 STANDIN_API void standin_reset();
 
 STANDIN_API void standin_set_caller(const wchar_t* user_sid, int administrator,
@@ -62,11 +63,44 @@ STANDIN_API const wchar_t* standin_registry_key_security(int view, const wchar_t
 STANDIN_API std::uint32_t standin_registry_granted_access(int view, const wchar_t* path,
                                                           const wchar_t* sids);
 
+// Registry values as Windows stores them: data are the stored bytes (text
+// types in UTF-16LE). Setting a value creates its key.
+STANDIN_API void standin_registry_set_value(int view, const wchar_t* path, const wchar_t* name,
+                                            std::uint32_t type, const std::uint8_t* data,
+                                            std::uint32_t size);
+// The value's size in bytes (its type in *type, as much data as fits in
+// buffer), or -1 when the key or the value does not exist.
+STANDIN_API std::int64_t standin_registry_value(int view, const wchar_t* path, const wchar_t* name,
+                                                std::uint32_t* type, std::uint8_t* buffer,
+                                                std::uint32_t capacity);
+// Subkey names in enumeration order, one a line; value names in their order.
+STANDIN_API const wchar_t* standin_registry_subkeys(int view, const wchar_t* path);
+STANDIN_API const wchar_t* standin_registry_values(int view, const wchar_t* path);
+// Deletes the key with everything below it; 0 when it did not exist.
+STANDIN_API int standin_registry_delete_key(int view, const wchar_t* path);
+
+// Cloud Files. The Flags value (REG_DWORD) that a registration writes.
+STANDIN_API void standin_set_sync_root_flags(std::uint32_t flags);
+// A registration made outside the module, as Register makes it.
+STANDIN_API void standin_add_sync_root(const wchar_t* id, const wchar_t* path,
+                                       std::int32_t hydration_policy,
+                                       std::uint32_t hydration_policy_modifier);
+// One line per registration, its fields separated by tabs: id, path,
+// display name, icon, version, in-sync policy, hydration policy, modifier,
+// population policy, hardlink policy, allow pinning (0/1), recycle-bin URI.
+STANDIN_API const wchar_t* standin_sync_roots();
+STANDIN_API void standin_set_cloud_files_platform(std::uint32_t build, std::uint32_t revision,
+                                                  std::uint32_t integration);
+// FindFirstFileW reports these attributes and this reparse tag for the
+// (existing) host file.
+STANDIN_API void standin_declare_placeholder(const wchar_t* path, std::uint32_t attributes,
+                                             std::uint32_t reparse_tag);
+
 // Every request in order, one a line.
 STANDIN_API const wchar_t* standin_requests();
 STANDIN_API void standin_clear_requests();
-// What is still open or allocated, one a line, once every started
-// completion has run: "" when nothing leaked.
+// What is still open or allocated (handles, memory, sync-root connections),
+// one a line, once every started completion has run: "" when nothing leaked.
 STANDIN_API const wchar_t* standin_outstanding_resources();
 
 }  // extern "C"

@@ -13,6 +13,7 @@ using UINT = unsigned int;
 using UINT32 = std::uint32_t;
 using ULONG = std::uint32_t;
 using LONG = std::int32_t;
+using LONGLONG = std::int64_t;
 using INT = int;
 using BOOL = int;
 using HRESULT = std::int32_t;
@@ -25,6 +26,7 @@ using PWSTR = wchar_t*;
 using LPCWSTR = const wchar_t*;
 using PCWSTR = const wchar_t*;
 using LPVOID = void*;
+using PVOID = void*;
 using LPCVOID = const void*;
 using LPDWORD = DWORD*;
 using PDWORD = DWORD*;
@@ -60,12 +62,18 @@ inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr DWORD ERROR_OUTOFMEMORY = 14;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr DWORD ERROR_MORE_DATA = 234;
 inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
+inline constexpr DWORD ERROR_DIRECTORY = 267;
+inline constexpr DWORD ERROR_CLOUD_FILE_NOT_UNDER_SYNC_ROOT = 390;
+inline constexpr DWORD ERROR_KEY_DELETED = 1018;
 inline constexpr DWORD ERROR_NOT_FOUND = 1168;
 inline constexpr DWORD ERROR_CANCELLED = 1223;
 inline constexpr DWORD ERROR_UNKNOWN_REVISION = 1305;
 inline constexpr DWORD ERROR_PRIVILEGE_NOT_HELD = 1314;
 inline constexpr DWORD ERROR_INVALID_SECURITY_DESCR = 1338;
+inline constexpr DWORD ERROR_DATATYPE_MISMATCH = 1629;
+inline constexpr DWORD ERROR_UNSUPPORTED_TYPE = 1630;
 inline constexpr DWORD ERROR_BAD_TOKEN_TYPE = 1349;
 inline constexpr DWORD APPMODEL_ERROR_NO_PACKAGE = 15700;
 
@@ -81,6 +89,19 @@ inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
 
 inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+// The code part of an HRESULT: a Win32 error code for FACILITY_WIN32.
+inline constexpr DWORD HRESULT_CODE(HRESULT hr) { return static_cast<DWORD>(hr) & 0xFFFF; }
+
+// Only the whole 64-bit number; the SDK's halves are not used here.
+union LARGE_INTEGER {
+  LONGLONG QuadPart;
+};
+
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+using PFILETIME = FILETIME*;
 
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;

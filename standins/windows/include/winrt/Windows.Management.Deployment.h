@@ -14,21 +14,6 @@
 #include "winrt/Windows.Foundation.h"
 #include "winrt/base.h"
 
-namespace windows_standin {
-
-// The properties set on an option object, in the order they were set; the
-// request record shows them so.
-class STANDIN_API OptionSettings {
- public:
-  void set(std::wstring name, std::wstring value);
-  std::wstring describe() const;
-
- private:
-  std::vector<std::pair<std::wstring, std::wstring>> settings_;
-};
-
-}  // namespace windows_standin
-
 namespace winrt::Windows::Management::Deployment {
 
 enum class RemovalOptions : std::uint32_t {

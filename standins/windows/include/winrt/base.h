@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "windows_standin/api.h"
 #include "windows_standin/win_types.h"
@@ -69,6 +71,17 @@ namespace windows_standin {
 
 // Throws the projection's error when a test made the named call fail.
 STANDIN_API void fail_point(std::wstring_view point);
+
+// The properties set on an option or record object, in the order they were
+// set; the request record shows them so.
+class STANDIN_API OptionSettings {
+ public:
+  void set(std::wstring name, std::wstring value);
+  std::wstring describe() const;
+
+ private:
+  std::vector<std::pair<std::wstring, std::wstring>> settings_;
+};
 
 // The state of one asynchronous operation, shared by the operation objects,
 // the stand-in thread that completes it and the Completed handler.

@@ -1,0 +1,32 @@
+#include "modules/placemark/sync_root_id.h"
+
+namespace placemark {
+
+namespace {
+
+constexpr std::wstring_view kProductWord = L"Vantile";
+constexpr std::wstring_view kPersonalSuffix = L"!personal";
+constexpr std::wstring_view kBusinessSuffix = L"!business";
+constexpr std::wstring_view kMountedPrefix = L"mounted_";
+
+}  // namespace
+
+std::optional<SyncRootIdKind> classify_sync_root_id(std::wstring_view id, bool include_mounted) {
+  const std::size_t first = id.find(L'!');
+  if (id.substr(0, first) != kProductWord) return std::nullopt;
+  if (id.ends_with(kPersonalSuffix) || id.ends_with(kBusinessSuffix)) return SyncRootIdKind::Suffixed;
+  if (include_mounted && first != std::wstring_view::npos &&
+      id.substr(id.rfind(L'!') + 1).starts_with(kMountedPrefix))
+    return SyncRootIdKind::Suffixed;
+  return SyncRootIdKind::Plain;
+}
+
+std::wstring_view sync_root_id_user_part(std::wstring_view id) {
+  const std::size_t first = id.find(L'!');
+  if (first == std::wstring_view::npos) return id;
+  const std::size_t last = id.rfind(L'!');
+  if (last == first) return id.substr(first + 1);
+  return id.substr(first + 1, last - first - 1);
+}
+
+}  // namespace placemark

@@ -1,0 +1,26 @@
+#pragma once
+
+// How the walks over the SyncRootManager entries read a sync root id: parts
+// separated by "!", the first the product word for the client's own ids.
+// Portable: no Windows types.
+
+#include <optional>
+#include <string_view>
+
+namespace placemark {
+
+enum class SyncRootIdKind : int {
+  Plain = 0,
+  // Ends with "!personal" or "!business"; with mounted account roots
+  // included, also a last part beginning with "mounted_".
+  Suffixed = 1,
+};
+
+// No kind (nullopt) for an id whose first part is not exactly "Vantile".
+std::optional<SyncRootIdKind> classify_sync_root_id(std::wstring_view id, bool include_mounted);
+
+// The text between the first and the last "!"; with a single "!", the text
+// after it; with none, the whole id.
+std::wstring_view sync_root_id_user_part(std::wstring_view id);
+
+}  // namespace placemark

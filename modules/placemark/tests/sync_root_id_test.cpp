@@ -1,0 +1,76 @@
+// How the walks read sync root ids: which are the client's, which carry a
+// suffix, and which part names the user.
+
+#include "modules/placemark/sync_root_id.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace placemark {
+namespace {
+
+struct ClassifyCase {
+  std::wstring id;
+  bool include_mounted;
+  std::optional<SyncRootIdKind> kind;
+};
+
+class ClassifySyncRootId : public testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(ClassifySyncRootId, GivesTheKindOrNone) {
+  const ClassifyCase& c = GetParam();
+  EXPECT_EQ(classify_sync_root_id(c.id, c.include_mounted), c.kind);
+}
+
+constexpr auto kPlain = SyncRootIdKind::Plain;
+constexpr auto kSuffixed = SyncRootIdKind::Suffixed;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, ClassifySyncRootId,
+    testing::Values(
+        ClassifyCase{L"Vantile!u1!personal", false, kSuffixed},
+        ClassifyCase{L"Vantile!u1!business", false, kSuffixed},
+        ClassifyCase{L"Vantile!u1!a1", false, kPlain},
+        ClassifyCase{L"Vantile!u1!mounted_x", false, kPlain},
+        ClassifyCase{L"Vantile!u1!mounted_x", true, kSuffixed},
+        // "mounted_" counts only at the start of the last part.
+        ClassifyCase{L"Vantile!u1!x_mounted_x", true, kPlain},
+        ClassifyCase{L"Vantile!mounted_u1!a1", true, kPlain},
+        // Without a "!" the id has no last part of its own.
+        ClassifyCase{L"Vantile", true, kPlain},
+        ClassifyCase{L"Vantile!", false, kPlain},
+        ClassifyCase{L"Vantile!personal", false, kSuffixed},
+        // The suffixes and the product word are case-sensitive.
+        ClassifyCase{L"Vantile!u1!Personal", false, kPlain},
+        ClassifyCase{L"vantile!u1!personal", false, std::nullopt},
+        ClassifyCase{L"Other!u1!personal", false, std::nullopt},
+        ClassifyCase{L"VantileX!u1!a1", false, std::nullopt},
+        ClassifyCase{L"Vantil", false, std::nullopt},
+        ClassifyCase{L"", false, std::nullopt},
+        ClassifyCase{L"!Vantile!personal", false, std::nullopt}));
+
+struct UserPartCase {
+  std::wstring id;
+  std::wstring user_part;
+};
+
+class SyncRootIdUserPart : public testing::TestWithParam<UserPartCase> {};
+
+TEST_P(SyncRootIdUserPart, IsBetweenTheFirstAndTheLastSeparator) {
+  EXPECT_EQ(sync_root_id_user_part(GetParam().id), GetParam().user_part);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, SyncRootIdUserPart,
+    testing::Values(UserPartCase{L"Vantile!u1!a1", L"u1"},
+                    UserPartCase{L"Vantile!u1", L"u1"},
+                    UserPartCase{L"Vantile", L"Vantile"},
+                    UserPartCase{L"Vantile!", L""},
+                    UserPartCase{L"Vantile!!a1", L""},
+                    UserPartCase{L"Vantile!S-1-5-21-1!x!a1", L"S-1-5-21-1!x"},
+                    UserPartCase{L"", L""}));
+
+}  // namespace
+}  // namespace placemark
