@@ -285,6 +285,16 @@ def test_read_only_output_file_exits_4_with_access_denied(work, immutable):
     assert (work.target / "first.txt").read_bytes() == b"1"
 
 
+# Names Windows would open as devices (the console, the bit bucket, a serial
+# port that may block) or as hidden streams; each holds data that must not
+# show up anywhere.
+DEVICE_AND_STREAM_NAMES = ["CON", "con.txt", "Nul.log", "aux", "PRN.txt", "COM1", "com9.dat", "LPT1",
+                           "lpt9.txt", "CON.", "nul. .", "d/con", "d/e/NUL.txt", "CoM1/x.txt", "AUX./y.txt",
+                           "a.txt:hidden", "d/b.txt::$DATA", "d/C:c.txt", "ab:cd"]
+# Look-alikes that are ordinary files and directories.
+ORDINARY_NAMES = ["CONSOLE.txt", "nul_file", "COM10", "a.con", "aux1/x.txt", "lpt.txt"]
+
+
 def test_unsafe_names_are_skipped_silently(work):
     token = "escape-" + uuid.uuid4().hex
     prefix_drive_c = WINE_PREFIX / "drive_c"
@@ -295,12 +305,19 @@ def test_unsafe_names_are_skipped_silently(work):
         ("a/../../" + token, b"4"),
         ("nul_" + token, b"5"),
         ("a/../x.txt", b"inside"),
+        *((name, b"device data " + token.encode()) for name in DEVICE_AND_STREAM_NAMES),
+        *((name, name.encode()) for name in ORDINARY_NAMES),
     ])
     work.write(zf.rename(data, ("nul_" + token).encode(), ("nul\0" + token).encode()))
     done = work.extract()
     assert (done.returncode, done.stderr) == (0, "")
-    assert work.files() == ["t", "t/x.txt"]
+    assert work.files() == sorted(["t", "t/x.txt", "t/aux1"] + ["t/" + name for name in ORDINARY_NAMES])
     assert (work.target / "x.txt").read_bytes() == b"inside"
+    for name in ORDINARY_NAMES:
+        assert (work.target / name).read_bytes() == name.encode()
     for escaped in (work.root / token, pathlib.Path("/") / token, prefix_drive_c / token):
         assert not escaped.exists(), escaped
-    assert records(done.stdout) == [extracted(work, "a/../x.txt"), finished(work)]
+    # Nothing reached the console: standard output holds only the records.
+    assert token not in done.stdout
+    assert records(done.stdout) == ([extracted(work, "a/../x.txt")] +
+                                    [extracted(work, name) for name in ORDINARY_NAMES] + [finished(work)])
