@@ -114,8 +114,16 @@ def test_empty_archive_logs_only_the_final_record(work):
     assert work.files() == ["t"]
 
 
-def test_zip64_archive(work):
-    work.write(zf.zip64_archive([("a.txt", TEXT), ("d/b.bin", RANDOM)]))
+STUB = b"MZ" + bytes(range(256)) * 40
+
+
+@pytest.mark.parametrize("layout", ["ZIP64", "stub in front, offsets from the archive",
+                                    "stub in front, offsets from the file"])
+def test_other_archive_layouts(work, layout):
+    entries = [("a.txt", TEXT), ("d/b.bin", RANDOM)]
+    work.write({"ZIP64": lambda: zf.zip64_archive(entries),
+                "stub in front, offsets from the archive": lambda: STUB + zf.make_zip(entries),
+                "stub in front, offsets from the file": lambda: zf.with_stub(STUB, entries)}[layout]())
     done = work.extract()
     assert (done.returncode, done.stderr) == (0, "")
     assert (work.target / "a.txt").read_bytes() == TEXT
@@ -199,6 +207,29 @@ def test_truncated_central_directory_exits_2_before_any_entry(work):
     done = work.extract()
     assert done.returncode == 2
     assert done.stderr.startswith("Error: Failed to open ZIP archive: invalid Zip archive: ")
+    assert work.files() == ["t"]
+
+
+OVERLAP = "entries overlap: their data takes more room than lies before the central directory"
+
+
+@pytest.mark.parametrize("layout, reason", [
+    # 50 entries on one 2 MiB stream of zeros: 100 MiB from a 3 KB archive.
+    ("overlap bomb", OVERLAP),
+    ("two entries sharing data", OVERLAP),
+    ("data running into the central directory", "entry data overlaps the central directory"),
+])
+def test_overlapping_entries_exit_2_before_any_entry(work, layout, reason):
+    work.write({
+        "overlap bomb": lambda: zf.overlapping_archive([f"part-{i:03d}.bin" for i in range(50)], bytes(2 << 20)),
+        "two entries sharing data": lambda: zf.overlapping_archive(["a.txt", "b.txt"], TEXT),
+        "data running into the central directory": lambda: zf.patch_central(
+            zf.make_zip([("a.txt", TEXT), ("b.txt", b"beta", zipfile.ZIP_STORED)]), b"b.txt", 20, "<I", 1000),
+    }[layout]())
+    done = work.extract()
+    assert done.returncode == 2
+    assert done.stderr == f"Error: Failed to open ZIP archive: invalid Zip archive: {reason}\n"
+    assert records(done.stdout) == []
     assert work.files() == ["t"]
 
 
