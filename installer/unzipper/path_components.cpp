@@ -76,6 +76,16 @@ std::optional<Prefix> parse_prefix(std::string_view path) {
   return std::nullopt;
 }
 
+bool equal_ignoring_ascii_case(std::string_view text, std::string_view upper) {
+  return text.size() == upper.size() &&
+         std::equal(text.begin(), text.end(), upper.begin(), [](char c, char u) { return to_ascii_upper(c) == u; });
+}
+
+std::string_view without_trailing(std::string_view text, std::string_view characters) {
+  const std::size_t last = text.find_last_not_of(characters);
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
 bool same_component(const PathComponent& a, const PathComponent& b) {
   if (a.kind != b.kind) return false;
   if (a.kind == ComponentKind::Normal) return a.text == b.text;
@@ -129,8 +139,20 @@ bool path_starts_with(std::string_view path, std::string_view base) {
   return std::equal(base_parts.begin(), base_parts.end(), path_parts.begin(), same_component);
 }
 
+bool is_device_name(std::string_view component) {
+  // Windows drops trailing dots and blanks from the name, then looks at the
+  // part before the first dot without its trailing blanks.
+  const std::string_view name = without_trailing(component, ". ");
+  const std::string_view base = without_trailing(name.substr(0, name.find('.')), " ");
+  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"})
+    if (equal_ignoring_ascii_case(base, device)) return true;
+  return base.size() == 4 && (equal_ignoring_ascii_case(base.substr(0, 3), "COM") ||
+                              equal_ignoring_ascii_case(base.substr(0, 3), "LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 bool is_safe_entry_name(std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) return false;
+  if (name.find_first_of(std::string_view("\0:", 2)) != std::string_view::npos) return false;
   std::size_t depth = 0;
   for (const PathComponent& component : path_components(name)) {
     switch (component.kind) {
@@ -142,6 +164,7 @@ bool is_safe_entry_name(std::string_view name) {
         --depth;
         break;
       case ComponentKind::Normal:
+        if (is_device_name(component.text)) return false;
         ++depth;
         break;
       case ComponentKind::CurDir:

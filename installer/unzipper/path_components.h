@@ -43,9 +43,17 @@ std::vector<PathComponent> path_components(std::string_view path);
 // a drive letter compares without regard to case, everything else exactly.
 bool path_starts_with(std::string_view path, std::string_view base);
 
-// An entry name that stays below the directory it is extracted to: no NUL,
-// no prefix, no root, and no ".." that climbs above its start.
+// An entry name that stays below the directory it is extracted to and names
+// a plain file there: no NUL, no prefix, no root, no ".." that climbs above
+// its start, no ":" (an alternate data stream, or a drive-relative form),
+// and no component that Windows opens as a device (is_device_name).
 bool is_safe_entry_name(std::string_view name);
+
+// Whether Windows opens a file of this name as a device instead: CON, PRN,
+// AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any case, also with an
+// extension ("nul.txt") and with trailing dots or blanks, which Windows
+// strips ("CON. ", "con .log").
+bool is_device_name(std::string_view component);
 
 // `name` appended to `directory`, with `separator` between them unless
 // `directory` is empty, ends with a separator or is a bare drive ("C:").

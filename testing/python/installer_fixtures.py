@@ -219,7 +219,7 @@ class _TunnelHandler(socketserver.BaseRequestHandler):
     def handle(self):
         endpoint = self.server.endpoint
         connection = self.request
-        connection.settimeout(60)
+        connection.settimeout(120)
         head = b""
         # Byte by byte: what follows the CONNECT head is the client's TLS hello.
         while not head.endswith(b"\r\n\r\n"):
@@ -259,7 +259,15 @@ class _TunnelHandler(socketserver.BaseRequestHandler):
         file_name, content = fields.get("file", ("", b""))
         with endpoint.lock:
             endpoint.uploads.append(Upload(tunnel, method, target, headers, updater_id, file_name, content))
-        tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 8\r\nContent-Type: text/plain\r\n\r\nreceived")
+            stall = endpoint.stall_body is not None and endpoint.stall_body(file_name)
+        head = b"HTTP/1.1 200 OK\r\nContent-Length: 8\r\nContent-Type: text/plain\r\n\r\n"
+        if stall:
+            # The head, then silence until the client gives up (or the
+            # connection's own time-out passes).
+            tls.sendall(head)
+            reader.read(1)
+            return False
+        tls.sendall(head + b"received")
         return True
 
 
@@ -276,6 +284,9 @@ class LogEndpoint:
     def __init__(self, host: str = None):
         self.host = host or log_upload_host()
         self.uploads = []
+        # file name -> bool: which uploads get their answer's head and then
+        # no body at all.
+        self.stall_body = None
         self.lock = threading.Lock()
         self._scratch = None
         self._server = None

@@ -44,7 +44,9 @@ struct UploaderConfig {
   std::string updater_id;                // sent with every file as the field "updater_id"
   std::optional<std::string> url;        // none: default_upload_url()
   std::optional<std::string> boundary;   // none: a fresh make_multipart_boundary()
-  std::chrono::nanoseconds request_timeout{};  // bound of one request up to its response head
+  // Bound of one request up to its response head (a Timeout), and again of
+  // reading its response body, counted from the head (a Transport).
+  std::chrono::nanoseconds request_timeout{};
   std::regex filename_regex;             // selects the family's files by name
   std::size_t max_files = 0;             // most files one upload call sends
   UploadResultHook on_result;            // empty: outcomes are dropped

@@ -168,6 +168,19 @@ TEST_F(ExtractArchive, ArchiveThatDoesNotOpenIsInvalidData) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(ExtractArchive, OverlappingEntriesAreRefusedBeforeAnyIsWritten) {
+  const auto result = extract({{.name = "first.txt", .data = "first"},
+                               {.name = "a.txt", .data = kText},
+                               {.name = "b.txt", .shares_data_of = 1}});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, ExtractErrorKind::InvalidData);
+  EXPECT_EQ(result.error().text,
+            "Failed to open ZIP archive: invalid Zip archive: entries overlap: their data takes more room than lies "
+            "before the central directory");
+  EXPECT_EQ(fs.files().size(), 1u);  // the archive alone
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(ExtractArchive, EntryFailuresStopTheRunAndKeepEarlierEntries) {
   std::string corrupt = testing::deflate_raw(kText);
   corrupt[0] = static_cast<char>(0xFF);

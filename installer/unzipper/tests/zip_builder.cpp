@@ -74,35 +74,47 @@ std::string sample_text(std::size_t size, unsigned seed) {
 std::string build_zip(const ArchiveLayout& layout) {
   std::string archive;
   std::string directory;
-  for (const EntryLayout& entry : layout.entries) {
+  std::vector<std::pair<std::uint64_t, std::string>> written;  // each entry's local header offset and data
+  for (const EntryLayout& described : layout.entries) {
+    EntryLayout entry = described;
+    if (entry.shares_data_of) {
+      const EntryLayout& owner = layout.entries.at(*entry.shares_data_of);
+      entry.data = owner.data;
+      entry.method = owner.method;
+      entry.stored_bytes = written.at(*entry.shares_data_of).second;
+    }
     const std::string body = entry.stored_bytes ? *entry.stored_bytes
                              : entry.method == 8 ? deflate_raw(entry.data)
                                                  : entry.data;
     const std::uint32_t crc = entry.declared_crc.value_or(crc32_of(entry.data));
     const std::uint64_t size = entry.declared_size.value_or(entry.data.size());
-    const std::uint64_t offset = archive.size();
+    const std::uint64_t offset = entry.shares_data_of ? written.at(*entry.shares_data_of).first : archive.size();
+    const std::uint64_t compressed_size = entry.declared_compressed_size.value_or(body.size());
     const std::uint16_t version = entry.zip64_extra ? 45 : 20;
+    written.emplace_back(offset, body);
 
     std::string zip64;
     if (entry.zip64_extra) {
       put_u16(zip64, 0x0001);
       put_u16(zip64, 24);
       put_u64(zip64, size);
-      put_u64(zip64, body.size());
+      put_u64(zip64, compressed_size);
       put_u64(zip64, offset);
     }
 
-    put_u32(archive, entry.bad_local_signature ? 0x04034b51 : 0x04034b50);
-    put_shared_fields(archive, entry, version, crc, body.size(), size);
-    put_u16(archive, entry.local_extra.size());
-    archive += entry.name;
-    archive += entry.local_extra;
-    archive += body;
+    if (!entry.shares_data_of) {
+      put_u32(archive, entry.bad_local_signature ? 0x04034b51 : 0x04034b50);
+      put_shared_fields(archive, entry, version, crc, body.size(), size);
+      put_u16(archive, entry.local_extra.size());
+      archive += entry.name;
+      archive += entry.local_extra;
+      archive += body;
+    }
 
     const std::string extra = zip64 + entry.central_extra;
     put_u32(directory, 0x02014b50);
     put_u16(directory, version);  // made by
-    put_shared_fields(directory, entry, version, crc, entry.zip64_extra ? kAllOnes32 : body.size(),
+    put_shared_fields(directory, entry, version, crc, entry.zip64_extra ? kAllOnes32 : compressed_size,
                       entry.zip64_extra ? kAllOnes32 : size);
     put_u16(directory, extra.size());
     put_u16(directory, 0);

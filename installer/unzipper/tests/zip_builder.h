@@ -31,6 +31,12 @@ struct EntryLayout {
   std::string local_extra;   // an extra field in the local header only
   std::string central_extra;  // appended to the central record's extra field
   bool bad_local_signature = false;
+  // Instead of the size of the bytes stored, in the central record only.
+  std::optional<std::uint64_t> declared_compressed_size;
+  // The index of an earlier entry whose local header and data this entry's
+  // central record points at; the entry then has none of its own, and its
+  // `data`, `method` and sizes are that entry's.
+  std::optional<std::size_t> shares_data_of;
 };
 
 struct ArchiveLayout {

@@ -185,6 +185,38 @@ TEST(ZipReader, RefusesArchivesItCannotRead) {
       {"extra field overruns its record",
        build_zip({.entries = {{.name = "a", .data = "x", .central_extra = std::string("\x55\x55\x40\x00xx", 6)}}}),
        "open: invalid Zip archive: extra field overruns its record"},
+      // Entries whose data overlaps: refused before any entry is read.
+      {"overlap bomb: many entries on one Deflate stream",
+       [] {
+         ArchiveLayout bomb{.entries = {{.name = "e00", .data = std::string(1 << 20, '\0')}}};
+         for (std::size_t i = 1; i < 50; ++i)
+           bomb.entries.push_back({.name = "e" + std::to_string(100 + i).substr(1), .shares_data_of = 0});
+         return build_zip(bomb);
+       }(),
+       "open: invalid Zip archive: entries overlap: their data takes more room than lies before the central "
+       "directory"},
+      {"two entries sharing data",
+       build_zip({.entries = {{.name = "a.txt", .data = kText}, {.name = "b.txt", .shares_data_of = 0}}}),
+       "open: invalid Zip archive: entries overlap: their data takes more room than lies before the central "
+       "directory"},
+      {"two entries sharing data in a ZIP64 archive after a stub",
+       build_zip({.entries = {{.name = "a.txt", .data = kText, .zip64_extra = true},
+                              {.name = "b.txt", .zip64_extra = true, .shares_data_of = 0}},
+                  .leading = std::string(300, 'M'),
+                  .zip64_end = true}),
+       "open: invalid Zip archive: entries overlap: their data takes more room than lies before the central "
+       "directory"},
+      {"data running into the central directory",
+       build_zip({.entries = {{.name = "a.txt", .data = "alpha"}, {.name = "b.txt", .data = "beta", .method = 0,
+                                                                   .declared_compressed_size = 5}}}),
+       "open: invalid Zip archive: entry data overlaps the central directory"},
+      {"local header offset past the central directory",
+       [] {
+         std::string a = build_zip({.entries = {{.name = "a", .data = "x"}}});
+         a[a.find("PK\1\2") + 42] = 40;  // a local header offset inside the directory
+         return a;
+       }(),
+       "open: invalid Zip archive: entry data overlaps the central directory"},
       {"ZIP64 locator pointing nowhere",
        [] {
          std::string a = build_zip({.entries = {{.name = "a", .data = "x"}}, .zip64_end = true});

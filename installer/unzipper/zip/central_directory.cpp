@@ -88,6 +88,7 @@ std::expected<bool, ZipError> CentralDirectoryCursor::next(CentralEntry& entry) 
   if (record_end > location_.offset + location_.size)
     return std::unexpected(ZipError::invalid("central directory entry reaches past the central directory"));
 
+  entry.name_size = name_length;
   entry.flags = load_u16(p + 8);
   entry.method = load_u16(p + 10);
   entry.crc32 = load_u32(p + 16);

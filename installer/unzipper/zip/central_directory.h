@@ -19,6 +19,7 @@ inline constexpr std::uint16_t kMethodDeflated = 8;
 
 struct CentralEntry {
   std::string name;  // UTF-8
+  std::uint16_t name_size = 0;  // of the name as stored, in bytes
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
   std::uint32_t crc32 = 0;

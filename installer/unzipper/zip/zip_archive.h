@@ -11,7 +11,8 @@
 namespace vantile::unzipper::zip {
 
 // Locates the central directory and walks it once, record by record, so a
-// damaged directory is reported before anything is extracted. Walk it again
+// damaged directory, or entries that overlap each other or the directory
+// (EntryExtents), are reported before anything is extracted. Walk it again
 // with a CentralDirectoryCursor to read the entries.
 std::expected<CentralDirectoryLocation, ZipError> open_archive(RandomAccessInput& input);
 

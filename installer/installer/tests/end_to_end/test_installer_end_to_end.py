@@ -8,6 +8,7 @@ import pathlib
 import re
 import shutil
 import subprocess
+import time
 import urllib.parse
 
 import pytest
@@ -58,6 +59,7 @@ class Road:
         self.clear()
 
     def clear(self):
+        self.endpoint.stall_body = None
         if self.log_folder.is_dir():
             shutil.rmtree(self.log_folder)
         elif self.log_folder.exists():
@@ -73,11 +75,12 @@ class Road:
     def path(self, *parts) -> str:
         return to_windows_path(self.download.joinpath(*parts))
 
-    def run(self, args, client_exit_code=3, env=None, no_std_handles=False):
+    def run(self, args, client_exit_code=3, env=None, no_std_handles=False, timeout=120):
         environment = {**self.endpoint.environment(), **client_environment(self.report, client_exit_code),
                        "LANG": "en_US.UTF-8", **(env or {})}
         # Started from elsewhere: the client installer inherits this folder.
-        done = run_windows(self.installer, args, cwd=self.scratch, env=environment, no_std_handles=no_std_handles)
+        done = run_windows(self.installer, args, cwd=self.scratch, env=environment, no_std_handles=no_std_handles,
+                           timeout=timeout)
         self.exit_code = done.returncode
         self.printed = split_output(done.stdout, done.stderr)
         self.client = read_client_report(self.report)
@@ -279,3 +282,25 @@ def test_install_runs_without_standard_handles(road):
     assert road.printed == split_output("", "")
     assert road.client is not None
     assert road.installer_log()[-1].endswith("status: exit code: 3")
+
+
+def test_endpoint_that_stalls_the_body_does_not_hold_the_exit(road):
+    # The installer log's answer stops after its head; the installer gives
+    # up on the body after its 60 s bound and exits with the install's own
+    # code, keeping that log for a later run. The trace log goes through.
+    road.endpoint.stall_body = lambda file_name: not file_name.startswith("vnt_trace_")
+    road.prepare()
+    started = time.monotonic()
+    road.run(["/InstallType:USER"], client_exit_code=1602, env={"VANTILE_TEST_TRACE_RECORDS": "1:hello"},
+             timeout=300)
+    took = time.monotonic() - started
+
+    assert road.exit_code == 1602
+    assert 60 <= took < 60 + 30, took
+    log_name = next(u.file_name for u in road.uploads if not u.file_name.startswith("vnt_trace_"))
+    trace_name = next(u.file_name for u in road.uploads if u.file_name.startswith("vnt_trace_"))
+    failed = [line for line in road.printed.out if line.startswith("Upload failed for ")]
+    assert failed == [f"Upload failed for {log_name}: http transport error: error reading response body: "
+                      "The operation timed out (os error 12002)"]
+    assert f"Upload succeeded for {trace_name}: 200" in road.printed.out
+    assert [path.name for path in road.log_folder.iterdir()] == [log_name]

@@ -22,8 +22,7 @@
 namespace vantile::logging::http {
 
 struct HttpResponse {
-  std::uint16_t status = 0;
-  std::string body;
+  std::uint16_t status = 0;  // the body was read to its end and dropped
 };
 
 struct HttpFailure {
@@ -42,11 +41,14 @@ class HttpClient {
   ~HttpClient();
 
   // POSTs the body to the URL's path with the given Content-Type value (a
-  // checked header value). `head_timeout` bounds connecting, sending and
-  // receiving the status line and headers; the response body is then read
-  // to its end without a bound.
+  // checked header value). `timeout` bounds connecting, sending and
+  // receiving the status line and headers (a timeout failure); the same
+  // length of time, counted anew from the arrival of the head, bounds reading
+  // the response body to its end (a transport failure that says it timed
+  // out). The body is read in pieces and dropped, so its size costs no
+  // memory.
   async::Task<std::expected<HttpResponse, HttpFailure>> post(std::string content_type, std::string body,
-                                                            std::chrono::nanoseconds head_timeout);
+                                                            std::chrono::nanoseconds timeout);
 
   // Completes once the stack has let go of every request of this client,
   // then closes the session.

@@ -45,7 +45,7 @@ std::optional<async::Runtime::Clock::time_point> deadline_after(std::chrono::nan
 
 struct Event {
   DWORD status = 0;
-  DWORD length = 0;        // bytes read, for READ_COMPLETE
+  DWORD length = 0;        // bytes read, for READ_COMPLETE; bytes ready, for DATA_AVAILABLE
   DWORD_PTR api = 0;       // which call failed, for REQUEST_ERROR
   DWORD error = 0;         // why, for REQUEST_ERROR
   DWORD secure_flags = 0;  // for SECURE_FAILURE
@@ -80,13 +80,13 @@ class HttpClient::Exchange {
   async::Runtime& runtime() const noexcept { return client_.runtime_; }
   const std::optional<HttpFailure>& failure() const noexcept { return failure_; }
   std::uint16_t status() const noexcept { return status_; }
-  std::string take_body() { return std::move(response_body_); }
 
   // Starts the request; the head step ends with HEADERS_AVAILABLE, an
   // error or the deadline.
   void start(const Handles& handles, const net::UploadUrl& url, const std::string& content_type,
-             std::string body, std::chrono::nanoseconds head_timeout) {
+             std::string body, std::chrono::nanoseconds timeout) {
     busy_ = true;
+    timeout_ = timeout;
     request_body_ = std::move(body);
     if (request_body_.size() > MAXDWORD) return fail_transport("request body too large");
 
@@ -111,18 +111,18 @@ class HttpClient::Exchange {
     DWORD autologon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
     ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &autologon, sizeof autologon);
 
-    // The deadline below is the bound. Closing the handle when it passes
-    // cancels the request, but not every stack aborts a pending receive on
-    // close, so the stack's own limits up to the response head are set to
-    // the same bound too. Receiving has no limit of its own (0): once the
-    // head is in, the body is read without a bound, and not every stack
-    // applies a limit changed on a request already under way.
-    const int bound_ms = stack_timeout_ms(head_timeout);
+    // The deadlines (one up to the head, then one for the body) are the
+    // bounds. Closing the handle when one passes cancels the request, but not
+    // every stack aborts a pending receive on close, and not every stack
+    // applies a limit changed on a request already under way. So the stack's
+    // own limits are set to the same bound from the start, receiving
+    // included: then a body that stalls still lets go of its handle no
+    // later than one bound after the last receive began.
+    const int bound_ms = stack_timeout_ms(timeout);
     DWORD head_ms = static_cast<DWORD>(bound_ms);
-    ::WinHttpSetTimeouts(request_.get(), bound_ms, bound_ms, bound_ms, 0);
+    ::WinHttpSetTimeouts(request_.get(), bound_ms, bound_ms, bound_ms, bound_ms);
     ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_ms, sizeof head_ms);
-    if (const auto deadline = deadline_after(head_timeout))
-      timer_ = runtime().start_timer(*deadline, [this] { on_deadline(); });
+    start_deadline();
 
     headers_ = L"Content-Type: " + win::to_wide(content_type);
     const auto size = static_cast<DWORD>(request_body_.size());
@@ -131,8 +131,8 @@ class HttpClient::Exchange {
       return fail_call("error sending request", ::GetLastError());
   }
 
-  // Reads the response body to its end; the step ends with the last read
-  // or an error.
+  // Reads the response body to its end and drops it; the step ends with the
+  // last read, an error or the body's deadline.
   void read_body() {
     busy_ = true;
     read_next();
@@ -174,6 +174,9 @@ class HttpClient::Exchange {
       case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
         if (phase_ == Phase::head) on_head();
         break;
+      case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+        if (phase_ == Phase::body) on_data_available(event.length);
+        break;
       case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
         if (phase_ == Phase::body) on_read(event.length);
         break;
@@ -191,8 +194,17 @@ class HttpClient::Exchange {
  private:
   enum class Phase { head, body, ended };
 
+  void start_deadline() {
+    if (const auto deadline = deadline_after(timeout_))
+      timer_ = runtime().start_timer(*deadline, [this] { on_deadline(); });
+  }
+
   void on_head() {
     cancel_timer();
+    // The body gets a bound of its own, counted from now: a server that
+    // sends its head and then stalls or trickles must not hold the upload
+    // (and whoever waits for it) for ever.
+    start_deadline();
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!::WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -203,33 +215,56 @@ class HttpClient::Exchange {
     end_step();
   }
 
+  // Each piece of the body is awaited with WinHttpQueryDataAvailable, which
+  // ends as soon as any byte is there, and then read from what has arrived.
+  // A read alone may wait until the whole buffer is filled on some stacks,
+  // and a close does not cut that wait short: a body trickling in would hold
+  // the handle long past its deadline.
   void read_next() {
+    if (!::WinHttpQueryDataAvailable(request_.get(), nullptr))
+      fail_call("error reading response body", ::GetLastError());
+  }
+
+  void on_data_available(DWORD available) {
+    if (available == 0) return end_body();
     if (read_buffer_.empty()) read_buffer_.resize(kReadChunk);
-    if (!::WinHttpReadData(request_.get(), read_buffer_.data(), static_cast<DWORD>(read_buffer_.size()), nullptr))
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(available, read_buffer_.size()));
+    if (!::WinHttpReadData(request_.get(), read_buffer_.data(), size, nullptr))
       fail_call("error reading response body", ::GetLastError());
   }
 
   void on_read(DWORD length) {
-    if (length == 0) {
-      phase_ = Phase::ended;
-      return end_step();
-    }
-    response_body_.append(read_buffer_.data(), length);
-    read_next();
+    if (length == 0) return end_body();
+    read_next();  // the piece is dropped: nothing of the body is kept
+  }
+
+  void end_body() {
+    phase_ = Phase::ended;
+    cancel_timer();
+    end_step();
   }
 
   void on_error(const Event& event) {
-    if (phase_ == Phase::head && (event.error == ERROR_WINHTTP_TIMEOUT || event.error == kSocketTimedOut))
-      return fail(HttpFailure{HttpFailure::Kind::timeout, {}});
+    const bool timed_out = event.error == ERROR_WINHTTP_TIMEOUT || event.error == kSocketTimedOut;
+    if (timed_out && phase_ == Phase::head) return fail(HttpFailure{HttpFailure::Kind::timeout, {}});
+    // The stack's own limit and the body's deadline say the same thing.
+    if (timed_out && phase_ == Phase::body) return fail_body_timeout();
     fail_call(failed_call_text(event.api), event.error);
   }
 
   void on_deadline() {
     timer_.reset();
-    if (phase_ != Phase::head) return;
-    fail(HttpFailure{HttpFailure::Kind::timeout, {}});
+    if (phase_ == Phase::head) {
+      fail(HttpFailure{HttpFailure::Kind::timeout, {}});
+    } else if (phase_ == Phase::body) {
+      fail_body_timeout();
+    } else {
+      return;
+    }
     close();
   }
+
+  void fail_body_timeout() { fail_call("error reading response body", ERROR_WINHTTP_TIMEOUT); }
 
   void fail_call(const char* what, DWORD error) {
     fail_transport(fmt::format("{}: {}", what, winhttp_error_text(error, secure_flags_)));
@@ -265,8 +300,8 @@ class HttpClient::Exchange {
   std::optional<HttpFailure> failure_;
   DWORD secure_flags_ = 0;
   std::uint16_t status_ = 0;
-  std::vector<char> read_buffer_;
-  std::string response_body_;
+  std::chrono::nanoseconds timeout_{};
+  std::vector<char> read_buffer_;  // one piece of the response body at a time
 };
 
 namespace {
@@ -286,6 +321,9 @@ void CALLBACK on_winhttp_status(HINTERNET, DWORD_PTR context, DWORD status, LPVO
     }
     case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
       if (info != nullptr) event.secure_flags = *static_cast<const DWORD*>(info);
+      break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+      if (info != nullptr) event.length = *static_cast<const DWORD*>(info);
       break;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
@@ -325,14 +363,14 @@ std::expected<std::unique_ptr<HttpClient>, std::string> HttpClient::open(async::
 }
 
 async::Task<std::expected<HttpResponse, HttpFailure>> HttpClient::post(std::string content_type, std::string body,
-                                                                      std::chrono::nanoseconds head_timeout) {
+                                                                      std::chrono::nanoseconds timeout) {
   if (url_.scheme != "http" && url_.scheme != "https")
     co_return std::unexpected(
         HttpFailure{HttpFailure::Kind::transport, fmt::format("URL scheme is not allowed: {}", url_.scheme)});
 
   exchanges_.push_back(std::make_unique<Exchange>(*this));
   Exchange& exchange = *exchanges_.back();
-  exchange.start(*handles_, url_, content_type, std::move(body), head_timeout);
+  exchange.start(*handles_, url_, content_type, std::move(body), timeout);
   co_await exchange.step();
   if (!exchange.failure()) {
     exchange.read_body();
@@ -340,7 +378,7 @@ async::Task<std::expected<HttpResponse, HttpFailure>> HttpClient::post(std::stri
   }
   exchange.close();
   if (exchange.failure()) co_return std::unexpected(*exchange.failure());
-  co_return HttpResponse{exchange.status(), exchange.take_body()};
+  co_return HttpResponse{exchange.status()};
 }
 
 void HttpClient::forget(Exchange* exchange) {

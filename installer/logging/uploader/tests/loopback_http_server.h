@@ -36,10 +36,14 @@ struct Reply {
   std::string reason = "OK";
   std::vector<std::pair<std::string, std::string>> headers;
   std::vector<std::string> body_chunks;  // sent one after the other; Content-Length is their sum
+  // The chunks are sent this many times over (Content-Length counts them
+  // all), so a huge body costs the server no memory.
+  std::size_t body_repeat = 1;
   std::chrono::milliseconds head_delay{0};   // before the status line
   std::chrono::milliseconds chunk_delay{0};  // before each body chunk
   bool never_answer = false;                 // hold the connection open, say nothing
   bool drop_connection = false;              // close without a word
+  bool stall_body = false;                   // send the head, then hold the connection without a body
 };
 
 class LoopbackHttpServer {

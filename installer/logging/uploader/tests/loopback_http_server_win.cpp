@@ -207,17 +207,24 @@ void LoopbackHttpServer::serve(std::uintptr_t raw_socket) {
     }
     if (!wait_or_stop(reply.head_delay)) return done(false);
 
-    std::size_t length = 0;
+    std::uint64_t length = 0;
     for (const std::string& chunk : reply.body_chunks) length += chunk.size();
+    length *= reply.body_repeat;
     std::string head = fmt::format("HTTP/1.1 {} {}\r\nContent-Length: {}\r\n", reply.status, reply.reason, length);
     for (const auto& [name, value] : reply.headers) head += fmt::format("{}: {}\r\n", name, value);
     head += "\r\n";
     last_bytes_out = std::chrono::steady_clock::now();
     if (!send_all(socket, head)) return done(false);
-    for (const std::string& chunk : reply.body_chunks) {
-      if (!wait_or_stop(reply.chunk_delay)) return done(false);
-      last_bytes_out = std::chrono::steady_clock::now();
-      if (!send_all(socket, chunk)) return done(false);
+    if (reply.stall_body) {
+      wait_or_stop(std::chrono::hours(1));
+      return done(false);
+    }
+    for (std::size_t round = 0; round < reply.body_repeat; ++round) {
+      for (const std::string& chunk : reply.body_chunks) {
+        if (!wait_or_stop(reply.chunk_delay)) return done(false);
+        last_bytes_out = std::chrono::steady_clock::now();
+        if (!send_all(socket, chunk)) return done(false);
+      }
     }
     done(true);
   }

@@ -1,8 +1,10 @@
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -49,6 +51,14 @@ Reply ok(int status = 200, std::string reason = "OK") {
 }
 
 std::string counter_name(int counter) { return std::to_string(counter) + "-3fa2-6760c9b1"; }
+
+// The most memory this process has had resident so far.
+std::size_t peak_resident_bytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
+}
 
 TEST(Upload, SendsTheFirstTenByNameAndLeavesTheRest) {
   LoopbackHttpServer server([](const testing::ReceivedRequest&) { return ok(); });
@@ -119,8 +129,8 @@ TEST(Upload, SendsExactlyTheMultipartRequest) {
 }
 
 TEST(Upload, ReportsEachStatusAsTheServerGaveIt) {
-  // The 500's body comes slowly, each part later than the time-out after
-  // the one before: it is still read to its end, and no bound covers it.
+  // The 500's body comes slowly, yet within the bound: it is still read to
+  // its end.
   LoopbackHttpServer server([](const testing::ReceivedRequest& request) {
     const std::string name = request.uploaded_file_name();
     if (name == "1-0000-00000200") return ok();
@@ -138,7 +148,7 @@ TEST(Upload, ReportsEachStatusAsTheServerGaveIt) {
     if (name == "4-0000-00000404") return ok(404, "Not Found");
     Reply failed = ok(500, "Internal Server Error");
     failed.body_chunks = {"first part ", "last part"};
-    failed.chunk_delay = 600ms;
+    failed.chunk_delay = 400ms;
     return failed;
   });
   const ScratchFolder folder;
@@ -147,7 +157,7 @@ TEST(Upload, ReportsEachStatusAsTheServerGaveIt) {
     folder.write(name, name);
   HookRecorder recorder{{}, folder.path()};
 
-  const auto uploaded = make_uploader({server.url(), kInstallerLogs, 500ms}, recorder).upload(folder.path());
+  const auto uploaded = make_uploader({server.url(), kInstallerLogs, 3s}, recorder).upload(folder.path());
 
   ASSERT_EQ(uploaded.value_or(0), 5u);
   const std::map<std::string, std::string> expected = {
@@ -208,6 +218,83 @@ TEST(Upload, GivesUpOnAServerThatNeverAnswers) {
   EXPECT_EQ(timed_out.outcome.error().display_text(), "upload request timed out after 1.5s");
   EXPECT_GE(timed_out.at - started, 1500ms);
   EXPECT_LT(timed_out.at - started, 4000ms);  // not some other, longer limit
+}
+
+// A server that sends its head and then holds back its body must not hold
+// the upload call (and the installer's exit) for ever: the body gets the
+// request's bound again, counted from the head, and a body of any size is
+// read in pieces and dropped. The file stays for a later run; the other
+// files of the call are sent and deleted as usual.
+TEST(Upload, BoundsTheResponseBodyAndKeepsNoneOfIt) {
+  constexpr auto kTimedOut = "http transport error: error reading response body: The operation timed out";
+  const struct {
+    const char* what;
+    std::chrono::milliseconds bound;
+    std::function<Reply()> reply;
+    std::string outcome;  // how the display text of the file's outcome begins
+    bool runs_to_the_bound;
+  } cases[] = {
+      {"stalled body", 2s,
+       [] {
+         Reply stalled = ok();
+         stalled.stall_body = true;
+         return stalled;
+       },
+       kTimedOut, true},
+      {"body trickling a byte a second past the bound", 2s,
+       [] {
+         Reply trickle = ok();
+         trickle.body_chunks.assign(8, ".");
+         trickle.chunk_delay = 1s;
+         return trickle;
+       },
+       kTimedOut, true},
+      // 256 MiB: read to its end within the bound, none of it kept.
+      {"huge error page", 60s,
+       [] {
+         Reply huge = ok(500, "Internal Server Error");
+         huge.body_chunks = {std::string(1 << 20, 'x')};
+         huge.body_repeat = 256;
+         return huge;
+       },
+       "http status 500", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string faulty = counter_name(1);
+    LoopbackHttpServer server([&](const testing::ReceivedRequest& request) {
+      return request.uploaded_file_name() == faulty ? c.reply() : ok();
+    });
+    const ScratchFolder folder;
+    for (int counter = 1; counter <= 3; ++counter) folder.write(counter_name(counter), "log");
+    HookRecorder recorder{{}, folder.path()};
+    const std::size_t peak_before = peak_resident_bytes();
+
+    const Clock::time_point started = Clock::now();
+    const auto uploaded = make_uploader({server.url(), kInstallerLogs, c.bound}, recorder).upload(folder.path());
+    const auto took = Clock::now() - started;
+
+    ASSERT_EQ(uploaded.value_or(0), 3u);
+    ASSERT_EQ(recorder.calls.size(), 3u);
+    // Finish order: the others first.
+    const HookCall& last = recorder.calls.back();
+    EXPECT_EQ(last.name, faulty);
+    ASSERT_FALSE(last.outcome.has_value());
+    EXPECT_TRUE(last.outcome.error().display_text().starts_with(c.outcome)) << last.outcome.error().display_text();
+    if (c.runs_to_the_bound) {
+      EXPECT_NE(last.outcome.error().get_if<upload_errors::Transport>(), nullptr);
+      EXPECT_GE(took, c.bound);
+      EXPECT_LT(took, c.bound + 4s);
+    } else {
+      EXPECT_LT(took, c.bound);
+    }
+    // Held whole, the huge body alone would add its 256 MiB.
+    EXPECT_LT(peak_resident_bytes(), peak_before + (64 << 20));
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      left.insert(path_text(entry.path().filename()));
+    EXPECT_EQ(left, std::set<std::string>{faulty});
+  }
 }
 
 TEST(Upload, RunsTheUploadsAtTheSameTime) {

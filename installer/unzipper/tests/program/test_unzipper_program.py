@@ -114,8 +114,16 @@ def test_empty_archive_logs_only_the_final_record(work):
     assert work.files() == ["t"]
 
 
-def test_zip64_archive(work):
-    work.write(zf.zip64_archive([("a.txt", TEXT), ("d/b.bin", RANDOM)]))
+STUB = b"MZ" + bytes(range(256)) * 40
+
+
+@pytest.mark.parametrize("layout", ["ZIP64", "stub in front, offsets from the archive",
+                                    "stub in front, offsets from the file"])
+def test_other_archive_layouts(work, layout):
+    entries = [("a.txt", TEXT), ("d/b.bin", RANDOM)]
+    work.write({"ZIP64": lambda: zf.zip64_archive(entries),
+                "stub in front, offsets from the archive": lambda: STUB + zf.make_zip(entries),
+                "stub in front, offsets from the file": lambda: zf.with_stub(STUB, entries)}[layout]())
     done = work.extract()
     assert (done.returncode, done.stderr) == (0, "")
     assert (work.target / "a.txt").read_bytes() == TEXT
@@ -202,6 +210,29 @@ def test_truncated_central_directory_exits_2_before_any_entry(work):
     assert work.files() == ["t"]
 
 
+OVERLAP = "entries overlap: their data takes more room than lies before the central directory"
+
+
+@pytest.mark.parametrize("layout, reason", [
+    # 50 entries on one 2 MiB stream of zeros: 100 MiB from a 3 KB archive.
+    ("overlap bomb", OVERLAP),
+    ("two entries sharing data", OVERLAP),
+    ("data running into the central directory", "entry data overlaps the central directory"),
+])
+def test_overlapping_entries_exit_2_before_any_entry(work, layout, reason):
+    work.write({
+        "overlap bomb": lambda: zf.overlapping_archive([f"part-{i:03d}.bin" for i in range(50)], bytes(2 << 20)),
+        "two entries sharing data": lambda: zf.overlapping_archive(["a.txt", "b.txt"], TEXT),
+        "data running into the central directory": lambda: zf.patch_central(
+            zf.make_zip([("a.txt", TEXT), ("b.txt", b"beta", zipfile.ZIP_STORED)]), b"b.txt", 20, "<I", 1000),
+    }[layout]())
+    done = work.extract()
+    assert done.returncode == 2
+    assert done.stderr == f"Error: Failed to open ZIP archive: invalid Zip archive: {reason}\n"
+    assert records(done.stdout) == []
+    assert work.files() == ["t"]
+
+
 def test_encrypted_entry_exits_2_after_the_entries_before_it(work):
     data = zf.make_zip([("one.txt", b"1"), ("two.txt", TEXT), ("secret.txt", b"s"), ("after.txt", b"a")])
     work.write(zf.set_flags(data, b"secret.txt", 0x1))
@@ -285,6 +316,16 @@ def test_read_only_output_file_exits_4_with_access_denied(work, immutable):
     assert (work.target / "first.txt").read_bytes() == b"1"
 
 
+# Names Windows would open as devices (the console, the bit bucket, a serial
+# port that may block) or as hidden streams; each holds data that must not
+# show up anywhere.
+DEVICE_AND_STREAM_NAMES = ["CON", "con.txt", "Nul.log", "aux", "PRN.txt", "COM1", "com9.dat", "LPT1",
+                           "lpt9.txt", "CON.", "nul. .", "d/con", "d/e/NUL.txt", "CoM1/x.txt", "AUX./y.txt",
+                           "a.txt:hidden", "d/b.txt::$DATA", "d/C:c.txt", "ab:cd"]
+# Look-alikes that are ordinary files and directories.
+ORDINARY_NAMES = ["CONSOLE.txt", "nul_file", "COM10", "a.con", "aux1/x.txt", "lpt.txt"]
+
+
 def test_unsafe_names_are_skipped_silently(work):
     token = "escape-" + uuid.uuid4().hex
     prefix_drive_c = WINE_PREFIX / "drive_c"
@@ -295,12 +336,19 @@ def test_unsafe_names_are_skipped_silently(work):
         ("a/../../" + token, b"4"),
         ("nul_" + token, b"5"),
         ("a/../x.txt", b"inside"),
+        *((name, b"device data " + token.encode()) for name in DEVICE_AND_STREAM_NAMES),
+        *((name, name.encode()) for name in ORDINARY_NAMES),
     ])
     work.write(zf.rename(data, ("nul_" + token).encode(), ("nul\0" + token).encode()))
     done = work.extract()
     assert (done.returncode, done.stderr) == (0, "")
-    assert work.files() == ["t", "t/x.txt"]
+    assert work.files() == sorted(["t", "t/x.txt", "t/aux1"] + ["t/" + name for name in ORDINARY_NAMES])
     assert (work.target / "x.txt").read_bytes() == b"inside"
+    for name in ORDINARY_NAMES:
+        assert (work.target / name).read_bytes() == name.encode()
     for escaped in (work.root / token, pathlib.Path("/") / token, prefix_drive_c / token):
         assert not escaped.exists(), escaped
-    assert records(done.stdout) == [extracted(work, "a/../x.txt"), finished(work)]
+    # Nothing reached the console: standard output holds only the records.
+    assert token not in done.stdout
+    assert records(done.stdout) == ([extracted(work, "a/../x.txt")] +
+                                    [extracted(work, name) for name in ORDINARY_NAMES] + [finished(work)])

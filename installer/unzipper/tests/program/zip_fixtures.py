@@ -103,6 +103,36 @@ def rename(data: bytes, old: bytes, new: bytes) -> bytes:
     return bytes(out)
 
 
+def overlapping_archive(names, data: bytes) -> bytes:
+    """One local header and one Deflate stream of data, which the central
+    records of all the names point at: an overlap bomb when there are many."""
+    compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+    packed = compressor.compress(data) + compressor.flush()
+    crc = zlib.crc32(data)
+    first = names[0].encode()
+    body = struct.pack("<4sHHHHHIIIHH", LOCAL, 20, 0, 8, 0, 0x21, crc, len(packed), len(data), len(first), 0)
+    body += first + packed
+    directory = b""
+    for name in names:
+        name = name.encode()
+        directory += struct.pack("<4sHHHHHHIIIHHHHHII", CENTRAL, 20, 20, 0, 8, 0, 0x21, crc, len(packed), len(data),
+                                 len(name), 0, 0, 0, 0, 0, 0) + name
+    end = struct.pack("<4sHHHHIIH", END, 0, 0, len(names), len(names), len(directory), len(body), 0)
+    return body + directory + end
+
+
+def with_stub(stub: bytes, entries) -> bytes:
+    """A self-extractor's layout: stub bytes, then an archive whose offsets
+    count from the start of the file (zipfile appending to a file that is
+    not an archive writes it so)."""
+    buffer = io.BytesIO(stub)
+    buffer.seek(0, io.SEEK_END)
+    with zipfile.ZipFile(buffer, "a", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in entries:
+            archive.writestr(zipfile.ZipInfo(name, date_time=(2024, 1, 2, 3, 4, 6)), data, zipfile.ZIP_DEFLATED)
+    return buffer.getvalue()
+
+
 def zip64_archive(entries) -> bytes:
     """A ZIP64 archive of small (name, data) entries: sizes and offsets in
     ZIP64 extra fields, all-ones placeholders in the classic fields, and a
