@@ -75,9 +75,17 @@ def _check_globals(source: str, problems: list) -> None:
 
 
 def _check_fields(source: str, problems: list) -> None:
-    fields = re.findall(r'^  \{ "\w+", ', _table(source, "_cffi_fields[] ="), re.MULTILINE)
-    _expect(problems, "fields", len(fields), len(sum((f for _, _, f in figures.RECORDS.values()),
-                                                     [])))
+    """The field table holds each record's fields, in declaration order, at
+    the place its structure entry names."""
+    names = re.findall(r'^  \{ "(\w+)", ', _table(source, "_cffi_fields[] ="), re.MULTILINE)
+    _expect(problems, "fields", len(names), figures.FIELDS)
+    places = {name: (int(first), int(count)) for name, first, count in re.findall(
+        r'^  \{ "\$(\w+)", -?\d+, [\w|]+,\n[^\n]*, (-?\d+), (\d+) \},$',
+        _table(source, "_cffi_struct_unions[] ="), re.MULTILINE)}
+    for record, (_, _, fields) in figures.RECORDS.items():
+        first, count = places.get(record, (0, 0))
+        _expect(problems, f"fields of {record}", names[first:first + count],
+                [field for field, _, _ in fields])
 
 
 def _check_structures(source: str, problems: list) -> None:
@@ -87,6 +95,9 @@ def _check_structures(source: str, problems: list) -> None:
               for name in figures.RECORDS}
     wanted.update({name: "_CFFI_F_OPAQUE" for name in figures.OPAQUE_STRUCTURES})
     _expect(problems, "structures and their flags", entries, wanted)
+    _expect(problems, "structures", len(entries), figures.STRUCTURES)
+    _expect(problems, "num_struct_unions", _context_count(source, "num_struct_unions"),
+            figures.STRUCTURES)
 
 
 def _check_enumerations(source: str, problems: list) -> None:
@@ -94,12 +105,16 @@ def _check_enumerations(source: str, problems: list) -> None:
                               _table(source, "_cffi_enums[] ="), re.MULTILINE))
     _expect(problems, "enumerations", entries,
             {name: ",".join(n for n, _ in values) for name, values in figures.ENUMERATIONS.items()})
+    _expect(problems, "num_enums", _context_count(source, "num_enums"),
+            figures.ENUMERATION_TYPES)
 
 
 def _check_type_names(source: str, problems: list) -> None:
     names = re.findall(r'^  \{ "(\w+)", \d+ \},$', _table(source, "_cffi_typenames[] ="),
                        re.MULTILINE)
     _expect(problems, "type names", sorted(names), sorted(figures.TYPE_NAMES))
+    _expect(problems, "num_typenames", _context_count(source, "num_typenames"),
+            figures.TYPE_NAMES_COUNT)
 
 
 def _check_pointer_arguments(source: str, problems: list) -> None:

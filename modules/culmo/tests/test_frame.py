@@ -24,6 +24,10 @@ def test_generated_frame_matches_the_figures(generated):
     ("_CFFI_OP(_CFFI_OP_CPYTHON_BLTN_O, ", "_CFFI_OP(_CFFI_OP_CPYTHON_BLTN_V, ", "globals by kind"),
     ("_CFFI_F_CHECK_FIELDS,", "0,", "structures and their flags"),
     ("datasize = _cffi_prepare_pointer_call_argument(", "datasize = 0; (", "pointer arguments"),
+    # a field table in another order than the record declares its fields
+    ('{ "level", offsetof(Record, level)', '{ "msg", offsetof(Record, level)', "fields of Record"),
+    ("  18,  /* num_struct_unions */", "  19,  /* num_struct_unions */", "num_struct_unions"),
+    ("  42,  /* num_typenames */", "  41,  /* num_typenames */", "num_typenames"),
 ])
 def test_frame_check_names_what_differs(generated, original, tampered, problem):
     assert original in generated
