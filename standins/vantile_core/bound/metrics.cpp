@@ -25,6 +25,16 @@ constexpr const char* kMetricKinds[] = {kCounterKind, kSetKind, kStatsKind, kTim
 struct Reporter {};
 
 // One shape for all four kinds of metric; each kind uses its own members.
+// Counters take any 64-bit amounts a caller sends, so their total wraps as
+// the core library's unsigned arithmetic does instead of overflowing.
+std::int64_t wrapping_add(std::int64_t total, std::uint64_t amount) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(total) + amount);
+}
+
+std::int64_t wrapping_add(std::int64_t total, long long amount) {
+  return wrapping_add(total, static_cast<std::uint64_t>(amount));
+}
+
 struct Metric {
   std::mutex mutex;
   std::int64_t calls = 0;
@@ -179,7 +189,8 @@ void metrics_counter_increment(void* counter) {
 
 void metrics_counter_increment_by(void* counter, long long amount) {
   CallLine("metrics_counter_increment_by").pointer(counter).integer(amount).write();
-  update(kCounterKind, counter, [amount](Metric& metric) { metric.total += amount; });
+  update(kCounterKind, counter,
+         [amount](Metric& metric) { metric.total = wrapping_add(metric.total, amount); });
 }
 
 void metrics_counter_decrement(void* counter) {
@@ -189,7 +200,9 @@ void metrics_counter_decrement(void* counter) {
 
 void metrics_counter_decrement_by(void* counter, long long amount) {
   CallLine("metrics_counter_decrement_by").pointer(counter).integer(amount).write();
-  update(kCounterKind, counter, [amount](Metric& metric) { metric.total -= amount; });
+  update(kCounterKind, counter, [amount](Metric& metric) {
+    metric.total = wrapping_add(metric.total, 0 - static_cast<std::uint64_t>(amount));
+  });
 }
 
 void metrics_counter_record(void* counter) {
