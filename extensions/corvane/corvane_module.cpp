@@ -53,7 +53,7 @@ int import_from(PyObject* module, const char* package, const char* name) {
     PyErr_Clear();
     PyRef full_name(PyUnicode_FromFormat("%s.%s", package, name));
     if (!full_name) return -1;
-    value = PyRef(Py_XNewRef(PyImport_GetModule(full_name.get())));
+    value = PyRef(PyImport_GetModule(full_name.get()));
     if (!value) {
       if (PyErr_Occurred()) return -1;
       PyRef path(PyModule_GetFilenameObject(imported.get()));

@@ -99,6 +99,32 @@ def test_a_failing_client_import_fails_the_module_import_with_that_exception(tmp
     assert still_loaded == "False"
 
 
+def test_a_name_found_only_in_sys_modules_is_bound_as_a_from_import_binds_it(tmp_path):
+    # As `from package import name` does for a submodule that is not (yet)
+    # an attribute of its package; the module must hold exactly one reference.
+    tree = client_tree(tmp_path, "vantile/exception/severity.py", """
+        import sys, types
+        sys.modules[__name__ + ".Severity"] = types.ModuleType(__name__ + ".Severity")
+        """)
+    result = run_python(
+        textwrap.dedent(
+            """
+            import sys
+            import corvane_python
+            name = "vantile.exception.severity.Severity"
+            severity = sys.modules[name]
+            from vantile.exception.severity import Severity
+            print(corvane_python.Severity is severity is Severity)
+            del Severity, corvane_python.Severity, sys.modules[name]
+            print(sys.getrefcount(severity))
+            """
+        ),
+        pythonpath=[tree],
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == ["True", "2"]
+
+
 def test_a_failed_load_can_be_retried_once_the_client_is_mended(tmp_path):
     tree = client_tree(tmp_path, "vantile/exception/severity.py", """
         import sys
