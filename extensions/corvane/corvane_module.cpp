@@ -27,11 +27,11 @@ PyObject* module_create(PyObject* module_origin, PyModuleDef*) {
       "corvane_python can only be loaded into one interpreter per process");
 }
 
-// Adds `value` (a new reference, or null after an error) to the namespace.
-int add(PyObject* module, const char* name, PyObject* value) {
-  PyRef owned(value);
-  if (!owned) return -1;
-  return PyModule_AddObjectRef(module, name, owned.get());
+// Adds `value` to the namespace; -1 with an exception set when it is null
+// (its making failed) or cannot be added.
+int add(PyObject* module, const char* name, const PyRef& value) {
+  if (!value) return -1;
+  return PyModule_AddObjectRef(module, name, value.get());
 }
 
 // `from <package> import <name>` as the interpreter runs it: a missing name is
@@ -84,13 +84,14 @@ const struct {
     {"vantile.sync_engine_boundary.exceptions", "SyncEngineStoppedError"},
 };
 
-// The module body, in the order of its namespace. The types carry their
-// methods from the start.
+// The module body, in the order of its namespace. The types get their
+// methods only once everything else is in place, so code that the client's
+// imports run sees types without them.
 int build_namespace(PyObject* module) {
-  if (add(module, "CorvaneSyncEngine", make_sync_engine_type(module)) < 0 ||
-      add(module, "FpDfc", make_fp_dfc_type(module)) < 0) {
-    return -1;
-  }
+  PyRef engine_type(make_sync_engine_type(module));
+  if (add(module, "CorvaneSyncEngine", engine_type) < 0) return -1;
+  PyRef fp_dfc_type(make_fp_dfc_type(module));
+  if (add(module, "FpDfc", fp_dfc_type) < 0) return -1;
   for (const auto& entry : kClientImports) {
     if (import_from(module, entry.package, entry.name) < 0) return -1;
   }
@@ -100,8 +101,11 @@ int build_namespace(PyObject* module) {
       PyModule_AddIntConstant(module, "EBADARGUMENT", VANTILE_CORE_EBADARGUMENT) < 0) {
     return -1;
   }
-  return add(module, "SyncEngineError",
-             PyErr_NewException("corvane_python.SyncEngineError", PyExc_Exception, nullptr));
+  PyRef error(PyErr_NewException("corvane_python.SyncEngineError", PyExc_Exception, nullptr));
+  if (add(module, "SyncEngineError", error) < 0) return -1;
+  return add_sync_engine_methods(engine_type.get()) < 0 || add_fp_dfc_methods(fp_dfc_type.get()) < 0
+             ? -1
+             : 0;
 }
 
 int module_exec(PyObject* module) {

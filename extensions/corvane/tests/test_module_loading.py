@@ -125,6 +125,33 @@ def test_a_name_found_only_in_sys_modules_is_bound_as_a_from_import_binds_it(tmp
     assert result.stdout.splitlines() == ["True", "2"]
 
 
+def test_the_types_get_their_methods_after_the_client_imports(tmp_path):
+    # The last client module looks at the module being loaded.
+    tree = client_tree(tmp_path, "vantile/sync_engine_boundary/exceptions.py", """
+        import sys
+        loading = sys.modules["corvane_python"]
+        SEEN = [hasattr(loading.CorvaneSyncEngine, "send_event"), hasattr(loading.FpDfc, "poll_fp_dfc")]
+
+        class SyncEngineStoppedError(Exception):
+            pass
+        """)
+    result = run_python(
+        textwrap.dedent(
+            """
+            import corvane_python
+            from vantile.sync_engine_boundary.exceptions import SEEN
+            print(SEEN)
+            print([hasattr(corvane_python.CorvaneSyncEngine, name)
+                   for name in ("send_event", "receive_event", "receive_event_queue_len", "stop")])
+            print(corvane_python.FpDfc.poll_fp_dfc.__qualname__, corvane_python.FpDfc().poll_fp_dfc.__qualname__)
+            """
+        ),
+        pythonpath=[tree],
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == ["[False, False]", "[True, True, True, True]", "FpDfc.poll_fp_dfc FpDfc.poll_fp_dfc"]
+
+
 def test_a_failed_load_can_be_retried_once_the_client_is_mended(tmp_path):
     tree = client_tree(tmp_path, "vantile/exception/severity.py", """
         import sys
