@@ -99,7 +99,7 @@ def test_a_failing_client_import_fails_the_module_import_with_that_exception(tmp
     assert still_loaded == "False"
 
 
-def test_a_name_found_only_in_sys_modules_is_bound_as_a_from_import_binds_it(tmp_path):
+def test_a_name_found_only_in_sys_modules_is_bound_with_one_reference(tmp_path):
     # As `from package import name` does for a submodule that is not (yet)
     # an attribute of its package; the module must hold exactly one reference.
     tree = client_tree(tmp_path, "vantile/exception/severity.py", """
