@@ -34,6 +34,38 @@ int add(PyObject* module, const char* name, const PyRef& value) {
   return PyModule_AddObjectRef(module, name, value.get());
 }
 
+// True while `module` runs its own body: its spec says it is initialising.
+// Never fails.
+bool is_initialising(PyObject* module) {
+  PyRef spec(PyObject_GetAttrString(module, "__spec__"));
+  PyRef initialising(spec ? PyObject_GetAttrString(spec.get(), "_initializing") : nullptr);
+  int truth = initialising ? PyObject_IsTrue(initialising.get()) : 0;
+  PyErr_Clear();
+  return truth > 0;
+}
+
+// The ImportError of a from-import whose name `imported` lacks, with the
+// interpreter's texts (a circular import is named as such). Returns -1.
+int raise_cannot_import(PyObject* imported, PyObject* package_name, PyObject* name) {
+  PyRef path(PyModule_GetFilenameObject(imported));
+  PyRef message;
+  if (!path) {
+    PyErr_Clear();
+    message = PyRef(PyUnicode_FromFormat("cannot import name %R from %R (unknown location)", name,
+                                         package_name));
+  } else if (is_initialising(imported)) {
+    message = PyRef(PyUnicode_FromFormat(
+        "cannot import name %R from partially initialized module %R (most likely due to a "
+        "circular import) (%S)",
+        name, package_name, path.get()));
+  } else {
+    message = PyRef(PyUnicode_FromFormat("cannot import name %R from %R (%S)", name, package_name,
+                                         path.get()));
+  }
+  if (message) PyErr_SetImportError(message.get(), package_name, path.get());
+  return -1;
+}
+
 // `from <package> import <name>` as the interpreter runs it: a missing name is
 // an ImportError (naming the package and its file), not an AttributeError,
 // and a submodule of that name in sys.modules counts; anything the import
@@ -56,16 +88,7 @@ int import_from(PyObject* module, const char* package, const char* name) {
     value = PyRef(PyImport_GetModule(full_name.get()));
     if (!value) {
       if (PyErr_Occurred()) return -1;
-      PyRef path(PyModule_GetFilenameObject(imported.get()));
-      if (!path) PyErr_Clear();
-      PyRef message(path ? PyUnicode_FromFormat("cannot import name %R from %R (%S)",
-                                                name_object.get(), package_name.get(),
-                                                path.get())
-                         : PyUnicode_FromFormat("cannot import name %R from %R (unknown location)",
-                                                name_object.get(), package_name.get()));
-      if (!message) return -1;
-      PyErr_SetImportError(message.get(), package_name.get(), path.get());
-      return -1;
+      return raise_cannot_import(imported.get(), package_name.get(), name_object.get());
     }
   }
   return PyModule_AddObjectRef(module, name, value.get());

@@ -99,6 +99,35 @@ def test_a_failing_client_import_fails_the_module_import_with_that_exception(tmp
     assert still_loaded == "False"
 
 
+def test_a_circular_import_is_named_as_the_interpreter_names_it(tmp_path):
+    # The client's module imports corvane_python before it defines the name
+    # that corvane_python takes from it.
+    tree = client_tree(tmp_path, "vantile/sync_engine/corvane/thin_client/logging.py", """
+        import corvane_python
+
+        def report_corvane_event(event, obj):
+            pass
+        """)
+    result = run_python(
+        textwrap.dedent(
+            """
+            try:
+                import vantile.sync_engine.corvane.thin_client.logging
+            except ImportError as error:
+                print(error, error.name, sep="|")
+            """
+        ),
+        pythonpath=[tree],
+    )
+    assert result.returncode == 0, result.stderr
+    text, name = result.stdout.strip().split("|")
+    assert text.startswith(
+        "cannot import name 'report_corvane_event' from partially initialized module "
+        "'vantile.sync_engine.corvane.thin_client.logging' (most likely due to a circular import) ("
+    )
+    assert name == "vantile.sync_engine.corvane.thin_client.logging"
+
+
 def test_a_name_found_only_in_sys_modules_is_bound_with_one_reference(tmp_path):
     # As `from package import name` does for a submodule that is not (yet)
     # an attribute of its package; the module must hold exactly one reference.
