@@ -5,6 +5,7 @@
 #include <Python.h>
 
 #include "fp_dfc.h"
+#include "from_import.h"
 #include "module_state.h"
 #include "modules/common/callback_gil.h"
 #include "modules/common/module_state_steps.h"
@@ -27,47 +28,10 @@ PyObject* module_create(PyObject* module_origin, PyModuleDef*) {
       "corvane_python can only be loaded into one interpreter per process");
 }
 
-// Adds `value` (a new reference, or null after an error) to the namespace.
-int add(PyObject* module, const char* name, PyObject* value) {
-  PyRef owned(value);
-  if (!owned) return -1;
-  return PyModule_AddObjectRef(module, name, owned.get());
-}
-
-// `from <package> import <name>` as the interpreter runs it: a missing name is
-// an ImportError (naming the package and its file), not an AttributeError,
-// and a submodule of that name in sys.modules counts; anything the import
-// itself raises passes unchanged.
-int import_from(PyObject* module, const char* package, const char* name) {
-  PyRef name_object(PyUnicode_FromString(name));
-  PyRef package_name(PyUnicode_FromString(package));
-  if (!name_object || !package_name) return -1;
-  PyRef from_list(PyTuple_Pack(1, name_object.get()));
-  if (!from_list) return -1;
-  PyRef imported(PyImport_ImportModuleLevelObject(package_name.get(), PyModule_GetDict(module),
-                                                  nullptr, from_list.get(), 0));
-  if (!imported) return -1;
-  PyRef value(PyObject_GetAttr(imported.get(), name_object.get()));
-  if (!value) {
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
-    PyErr_Clear();
-    PyRef full_name(PyUnicode_FromFormat("%s.%s", package, name));
-    if (!full_name) return -1;
-    value = PyRef(Py_XNewRef(PyImport_GetModule(full_name.get())));
-    if (!value) {
-      if (PyErr_Occurred()) return -1;
-      PyRef path(PyModule_GetFilenameObject(imported.get()));
-      if (!path) PyErr_Clear();
-      PyRef message(path ? PyUnicode_FromFormat("cannot import name %R from %R (%S)",
-                                                name_object.get(), package_name.get(),
-                                                path.get())
-                         : PyUnicode_FromFormat("cannot import name %R from %R (unknown location)",
-                                                name_object.get(), package_name.get()));
-      if (!message) return -1;
-      PyErr_SetImportError(message.get(), package_name.get(), path.get());
-      return -1;
-    }
-  }
+// Adds `value` to the namespace; -1 with an exception set when it is null
+// (its making failed) or cannot be added.
+int add(PyObject* module, const char* name, const PyRef& value) {
+  if (!value) return -1;
   return PyModule_AddObjectRef(module, name, value.get());
 }
 
@@ -84,13 +48,14 @@ const struct {
     {"vantile.sync_engine_boundary.exceptions", "SyncEngineStoppedError"},
 };
 
-// The module body, in the order of its namespace. The types carry their
-// methods from the start.
+// The module body, in the order of its namespace. The types get their
+// methods only once everything else is in place, so code that the client's
+// imports run sees types without them.
 int build_namespace(PyObject* module) {
-  if (add(module, "CorvaneSyncEngine", make_sync_engine_type(module)) < 0 ||
-      add(module, "FpDfc", make_fp_dfc_type(module)) < 0) {
-    return -1;
-  }
+  PyRef engine_type(make_sync_engine_type(module));
+  if (add(module, "CorvaneSyncEngine", engine_type) < 0) return -1;
+  PyRef fp_dfc_type(make_fp_dfc_type(module));
+  if (add(module, "FpDfc", fp_dfc_type) < 0) return -1;
   for (const auto& entry : kClientImports) {
     if (import_from(module, entry.package, entry.name) < 0) return -1;
   }
@@ -100,8 +65,11 @@ int build_namespace(PyObject* module) {
       PyModule_AddIntConstant(module, "EBADARGUMENT", VANTILE_CORE_EBADARGUMENT) < 0) {
     return -1;
   }
-  return add(module, "SyncEngineError",
-             PyErr_NewException("corvane_python.SyncEngineError", PyExc_Exception, nullptr));
+  PyRef error(PyErr_NewException("corvane_python.SyncEngineError", PyExc_Exception, nullptr));
+  if (add(module, "SyncEngineError", error) < 0) return -1;
+  return add_sync_engine_methods(engine_type.get()) < 0 || add_fp_dfc_methods(fp_dfc_type.get()) < 0
+             ? -1
+             : 0;
 }
 
 int module_exec(PyObject* module) {

@@ -4,6 +4,7 @@
 
 #include "arguments.h"
 #include "library_buffer.h"
+#include "modules/common/class_methods.h"
 #include "modules/common/py_ref.h"
 #include "vantile_core/engine.h"
 
@@ -34,8 +35,7 @@ PyObject* fp_dfc_poll(PyObject*, PyObject* args, PyObject* kwargs) {
 }
 
 PyMethodDef fp_dfc_methods[] = {
-    {"poll_fp_dfc", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fp_dfc_poll)),
-     METH_VARARGS | METH_KEYWORDS | METH_STATIC,
+    {"poll_fp_dfc", vantile::modules::as_method(fp_dfc_poll), METH_VARARGS | METH_KEYWORDS | METH_STATIC,
      "Passes one serialized file-provider request to the core library and returns the "
      "serialized response."},
     {nullptr, nullptr, 0, nullptr},
@@ -44,7 +44,6 @@ PyMethodDef fp_dfc_methods[] = {
 // No Py_tp_new: the type inherits object's, so FpDfc() takes no arguments and
 // every pickle protocol can rebuild an instance.
 PyType_Slot fp_dfc_slots[] = {
-    {Py_tp_methods, fp_dfc_methods},
     {0, nullptr},
 };
 
@@ -60,6 +59,10 @@ PyType_Spec fp_dfc_spec = {
 
 PyObject* make_fp_dfc_type(PyObject* module) {
   return PyType_FromModuleAndSpec(module, &fp_dfc_spec, nullptr);
+}
+
+int add_fp_dfc_methods(PyObject* type) {
+  return vantile::modules::add_class_methods(type, fp_dfc_methods);
 }
 
 }  // namespace corvane

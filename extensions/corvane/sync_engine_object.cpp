@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "library_buffer.h"
 #include "modules/common/callback_gil.h"
+#include "modules/common/class_methods.h"
 #include "modules/common/py_ref.h"
 #include "module_state.h"
 #include "vantile_core/engine.h"
@@ -13,6 +14,7 @@
 namespace corvane {
 namespace {
 
+using vantile::modules::as_method;
 using vantile::modules::PyRef;
 
 struct SyncEngineObject {
@@ -156,11 +158,6 @@ PyObject* refuse_pickling(PyObject*, PyObject*) {
   return nullptr;
 }
 
-template <class Function>
-PyCFunction as_method(Function* function) {
-  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
-}
-
 PyMethodDef engine_methods[] = {
     {"send_event", as_method(engine_send_event), METH_VARARGS | METH_KEYWORDS,
      "Sends a serialized proto message into Corvane"},
@@ -176,7 +173,6 @@ PyMethodDef engine_methods[] = {
 PyType_Slot engine_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(engine_new)},
     {Py_tp_dealloc, reinterpret_cast<void*>(engine_dealloc)},
-    {Py_tp_methods, engine_methods},
     {0, nullptr},
 };
 
@@ -192,6 +188,10 @@ PyType_Spec engine_spec = {
 
 PyObject* make_sync_engine_type(PyObject* module) {
   return PyType_FromModuleAndSpec(module, &engine_spec, nullptr);
+}
+
+int add_sync_engine_methods(PyObject* type) {
+  return vantile::modules::add_class_methods(type, engine_methods);
 }
 
 }  // namespace corvane

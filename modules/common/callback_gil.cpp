@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "modules/common/class_methods.h"
 #include "modules/common/py_ref.h"
 
 namespace vantile::modules {
@@ -89,9 +90,7 @@ int prepare_callbacks(PyObject* module) {
   g_interpreter = PyInterpreterState_Get();
   PyRef atexit(PyImport_ImportModule("atexit"));
   if (!atexit) return -1;
-  PyRef module_name(PyModule_GetNameObject(module));
-  if (!module_name) return -1;
-  PyRef hook(PyCFunction_NewEx(&stop_callbacks_def, nullptr, module_name.get()));
+  PyRef hook(make_module_function(module, &stop_callbacks_def));
   if (!hook) return -1;
   PyRef registered(PyObject_CallMethod(atexit.get(), "register", "O", hook.get()));
   return registered ? 0 : -1;

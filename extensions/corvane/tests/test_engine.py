@@ -113,6 +113,15 @@ class RawPtr:
         return self.value
 
 
+def test_a_refusal_text_that_is_not_utf8_raises_the_decoding_error_after_the_hand_over():
+    account = Account()
+    before = sys.getrefcount(account)
+    with pytest.raises(UnicodeDecodeError) as raised:
+        Engine(Serializes(b"refuse:ok \xff"), account, Context(), None)
+    assert raised.value.object == b"ok \xff"
+    assert sys.getrefcount(account) == before  # released by the library, once
+
+
 class BadTruth:
     def __bool__(self):
         raise ZeroDivisionError("no truth")

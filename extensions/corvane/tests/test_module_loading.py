@@ -99,6 +99,88 @@ def test_a_failing_client_import_fails_the_module_import_with_that_exception(tmp
     assert still_loaded == "False"
 
 
+def test_a_circular_import_is_named_as_the_interpreter_names_it(tmp_path):
+    # The client's module imports corvane_python before it defines the name
+    # that corvane_python takes from it.
+    tree = client_tree(tmp_path, "vantile/sync_engine/corvane/thin_client/logging.py", """
+        import corvane_python
+
+        def report_corvane_event(event, obj):
+            pass
+        """)
+    result = run_python(
+        textwrap.dedent(
+            """
+            try:
+                import vantile.sync_engine.corvane.thin_client.logging
+            except ImportError as error:
+                print(error, error.name, sep="|")
+            """
+        ),
+        pythonpath=[tree],
+    )
+    assert result.returncode == 0, result.stderr
+    text, name = result.stdout.strip().split("|")
+    assert text.startswith(
+        "cannot import name 'report_corvane_event' from partially initialized module "
+        "'vantile.sync_engine.corvane.thin_client.logging' (most likely due to a circular import) ("
+    )
+    assert name == "vantile.sync_engine.corvane.thin_client.logging"
+
+
+def test_a_name_found_only_in_sys_modules_is_bound_with_one_reference(tmp_path):
+    # As `from package import name` does for a submodule that is not (yet)
+    # an attribute of its package; the module must hold exactly one reference.
+    tree = client_tree(tmp_path, "vantile/exception/severity.py", """
+        import sys, types
+        sys.modules[__name__ + ".Severity"] = types.ModuleType(__name__ + ".Severity")
+        """)
+    result = run_python(
+        textwrap.dedent(
+            """
+            import sys
+            import corvane_python
+            name = "vantile.exception.severity.Severity"
+            severity = sys.modules[name]
+            from vantile.exception.severity import Severity
+            print(corvane_python.Severity is severity is Severity)
+            del Severity, corvane_python.Severity, sys.modules[name]
+            print(sys.getrefcount(severity))
+            """
+        ),
+        pythonpath=[tree],
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == ["True", "2"]
+
+
+def test_the_types_get_their_methods_after_the_client_imports(tmp_path):
+    # The last client module looks at the module being loaded.
+    tree = client_tree(tmp_path, "vantile/sync_engine_boundary/exceptions.py", """
+        import sys
+        loading = sys.modules["corvane_python"]
+        SEEN = [hasattr(loading.CorvaneSyncEngine, "send_event"), hasattr(loading.FpDfc, "poll_fp_dfc")]
+
+        class SyncEngineStoppedError(Exception):
+            pass
+        """)
+    result = run_python(
+        textwrap.dedent(
+            """
+            import corvane_python
+            from vantile.sync_engine_boundary.exceptions import SEEN
+            print(SEEN)
+            print([hasattr(corvane_python.CorvaneSyncEngine, name)
+                   for name in ("send_event", "receive_event", "receive_event_queue_len", "stop")])
+            print(corvane_python.FpDfc.poll_fp_dfc.__qualname__, corvane_python.FpDfc().poll_fp_dfc.__qualname__)
+            """
+        ),
+        pythonpath=[tree],
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == ["[False, False]", "[True, True, True, True]", "FpDfc.poll_fp_dfc FpDfc.poll_fp_dfc"]
+
+
 def test_a_failed_load_can_be_retried_once_the_client_is_mended(tmp_path):
     tree = client_tree(tmp_path, "vantile/exception/severity.py", """
         import sys

@@ -61,6 +61,15 @@ def test_a_malformed_event_costs_only_itself(engine, journal, unraisable):
     assert unraisable == []
 
 
+def test_the_handled_exception_is_set_only_around_report_exception(engine, monkeypatch):
+    _, handle = engine
+    seen = []
+    monkeypatch.setattr(corvane_python, "report_corvane_event", lambda event, obj: seen.append(("event", sys.exc_info())))
+    monkeypatch.setattr(corvane_python, "report_exception", lambda **_: seen.append(("report", type(sys.exc_info()[1]))))
+    emit(handle, [b"I:first", b"malformed", b"I:third"])
+    assert seen == [("event", (None, None, None)), ("report", DecodeError), ("event", (None, None, None))]
+
+
 def test_a_raising_handler_is_reported_and_the_next_event_still_goes_out(engine, journal, monkeypatch):
     _, handle = engine
     seen = []
