@@ -53,10 +53,12 @@ PyObject* engine_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
                                    &culmo_context, &wirl_server)) {
     return nullptr;
   }
-  CreateArguments arguments;
-  if (!read_create_arguments(create_args, culmo_context, wirl_server, arguments)) return nullptr;
+  // Allocated first: once the server's handle is consumed, nothing may fail
+  // before the library takes it over.
   PyRef self(type->tp_alloc(type, 0));
   if (!self) return nullptr;
+  CreateArguments arguments;
+  if (!read_create_arguments(create_args, culmo_context, wirl_server, arguments)) return nullptr;
 
   // The library owns this reference from the call on, failure included, and
   // gives it back through decref_with_gil; the module never drops it.
