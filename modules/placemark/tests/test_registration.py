@@ -185,7 +185,8 @@ def test_failure_after_the_platform_registration_leaves_it_in_place(machine, tmp
     assert machine.value_names(entry(SYNC_ROOT_ID)) == values_after
 
 
-def test_an_expandable_aumid_counts_as_present(machine, tmp_path):
+def test_an_expandable_aumid_counts_as_present(machine, tmp_path, monkeypatch):
+    monkeypatch.delenv("PLACEMARK_TEST_UNSET", raising=False)
     stored = ("%PLACEMARK_TEST_UNSET%!App\0".encode("utf-16-le"), REG_EXPAND_SZ)
     machine.set_value(entry(SYNC_ROOT_ID), "AUMID", stored[0], value_type=stored[1])
     register(tmp_path)
