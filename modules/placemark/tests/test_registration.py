@@ -10,7 +10,7 @@ import pytest
 
 import placemark
 from conftest import AUMID, COPY_HOOK, RECYCLE_BIN_URI, entry, win32
-from windows_standin import DEFAULT_USER, REG_DWORD, REG_SZ
+from windows_standin import DEFAULT_USER, REG_DWORD, REG_EXPAND_SZ, REG_SZ
 
 SYNC_ROOT_ID = "Vantile!" + DEFAULT_USER + "!a1"
 REGISTER = "StorageProviderSyncRootManager.Register"
@@ -183,6 +183,15 @@ def test_failure_after_the_platform_registration_leaves_it_in_place(machine, tmp
     assert raised.value.winerror == win32(code)
     assert [root["id"] for root in machine.sync_roots()] == [SYNC_ROOT_ID]
     assert machine.value_names(entry(SYNC_ROOT_ID)) == values_after
+
+
+def test_an_expandable_aumid_counts_as_present(machine, tmp_path, monkeypatch):
+    monkeypatch.delenv("PLACEMARK_TEST_UNSET", raising=False)
+    stored = ("%PLACEMARK_TEST_UNSET%!App\0".encode("utf-16-le"), REG_EXPAND_SZ)
+    machine.set_value(entry(SYNC_ROOT_ID), "AUMID", stored[0], value_type=stored[1])
+    register(tmp_path)
+    assert machine.value(entry(SYNC_ROOT_ID), "AUMID") == (REG_EXPAND_SZ, stored[0])
+    assert machine.text_value(entry(SYNC_ROOT_ID), "CopyHook") == COPY_HOOK + "\0"
 
 
 @pytest.mark.parametrize("existing, code", [

@@ -5,7 +5,7 @@ import pytest
 
 import placemark
 from conftest import add_entry, entry, remaining_entries, win32
-from windows_standin import DEFAULT_USER, REG_DWORD, REG_SZ, SYNC_ROOT_MANAGER
+from windows_standin import DEFAULT_USER, REG_DWORD, REG_EXPAND_SZ, REG_SZ, SYNC_ROOT_MANAGER
 
 UNREGISTER = "StorageProviderSyncRootManager.Unregister"
 ROOT = "C:\\Users\\u\\Vantile"
@@ -175,6 +175,19 @@ class TestRegistryListing:
             ("Vantile!u5!a1", "y" * 511),
             ("Vantile!u6!a1", "1630"),
             ("Vantile!u7!a1", "234"),   # its terminator would not fit
+        ]
+
+    def test_an_expandable_value_is_read_expanded(self, machine, monkeypatch):
+        monkeypatch.setenv("PLACEMARK_TEST_PROFILE", "C:\\Users\\u1")
+        monkeypatch.setenv("PLACEMARK_TEST_LONG", "y" * 500)
+        monkeypatch.delenv("PLACEMARK_TEST_UNSET", raising=False)
+        for user, text in [("u1", "%PLACEMARK_TEST_PROFILE%\\Vantile"), ("u2", "%PLACEMARK_TEST_UNSET%\\x"),
+                           ("u3", "%PLACEMARK_TEST_LONG%" * 2)]:
+            add_entry(machine, f"Vantile!{user}!a1", {user: ((text + "\0").encode("utf-16-le"), REG_EXPAND_SZ)})
+        assert placemark.get_sync_roots_from_registry() == [
+            ("Vantile!u1!a1", "C:\\Users\\u1\\Vantile"),
+            ("Vantile!u2!a1", "%PLACEMARK_TEST_UNSET%\\x"),
+            ("Vantile!u3!a1", "234"),  # 1000 characters once expanded
         ]
 
     def test_a_registration_lists_its_folder(self, machine, tmp_path):

@@ -4,8 +4,10 @@
 // are converted between the caller's wchar_t units and UTF-16 units (see
 // win_registry.h), so that every limit is the one Windows applies.
 
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 
 #include "handle_table.h"
 #include "wide_text.h"
@@ -81,6 +83,47 @@ DWORD restriction_bit(DWORD type) {
     case REG_QWORD: return RRF_RT_REG_QWORD;
     default: return 0;
   }
+}
+
+// The value of the calling process's environment variable, or nullopt when
+// it is unset or cannot be converted.
+std::optional<std::wstring> environment_variable(const std::wstring& name) {
+  if (name.empty()) return std::nullopt;
+  try {
+    const char* value = std::getenv(std::filesystem::path(name).string().c_str());
+    if (!value) return std::nullopt;
+    return std::filesystem::path(value).wstring();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The text with each %NAME% of a variable the calling process has replaced
+// by its value; a reference to an unset variable stays as it is.
+std::wstring expand_environment_references(std::wstring_view text) {
+  std::wstring expanded;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t open = text.find(L'%', start);
+    const std::size_t close = open == std::wstring_view::npos ? open : text.find(L'%', open + 1);
+    if (close == std::wstring_view::npos) break;
+    expanded.append(text.substr(start, open - start));
+    if (auto variable = environment_variable(std::wstring(text.substr(open + 1, close - open - 1))))
+      expanded += *variable;
+    else
+      expanded.append(text.substr(open, close - open + 1));
+    start = close + 1;
+  }
+  expanded.append(text.substr(start));
+  return expanded;
+}
+
+// Unless told not to, RegGetValueW reads a REG_EXPAND_SZ value as a REG_SZ
+// one holding the text with its environment references expanded.
+StoredValue as_read(const StoredValue& value, DWORD flags) {
+  if (value.type != REG_EXPAND_SZ || (flags & RRF_NOEXPAND)) return value;
+  const std::wstring text = text_from_utf16(value.data.data(), value.data.size());
+  return {value.name, REG_SZ, utf16_bytes(expand_environment_references(text))};
 }
 
 LSTATUS read_value(const StoredValue& value, DWORD flags, PVOID data, LPDWORD data_size) {
@@ -161,11 +204,12 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name, DWORD flags,
   } else if (!(open.access & KEY_QUERY_VALUE)) {
     return finish(ERROR_ACCESS_DENIED);
   }
-  const StoredValue* value = target->find_value(name);
-  if (!value) return finish(ERROR_FILE_NOT_FOUND);
-  if (type) *type = value->type;
+  const StoredValue* stored = target->find_value(name);
+  if (!stored) return finish(ERROR_FILE_NOT_FOUND);
+  const StoredValue value = as_read(*stored, flags);
+  if (type) *type = value.type;
   DWORD size = capacity;
-  const LSTATUS status = read_value(*value, flags, data, &size);
+  const LSTATUS status = read_value(value, flags, data, &size);
   if (data_size && (status == ERROR_SUCCESS || status == ERROR_MORE_DATA)) *data_size = size;
   return finish(status);
 }

@@ -61,6 +61,8 @@ STANDIN_API LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD options, REGS
                                   PHKEY result);
 
 // A null sub_key reads the value of key itself. type and data may be null.
+// Without RRF_NOEXPAND a REG_EXPAND_SZ value is read as REG_SZ, its %NAME%
+// references expanded from the calling process's environment.
 STANDIN_API LSTATUS RegGetValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value, DWORD flags,
                                  LPDWORD type, PVOID data, LPDWORD data_size);
 STANDIN_API LSTATUS RegSetValueExW(HKEY key, LPCWSTR value_name, DWORD reserved, DWORD type,
