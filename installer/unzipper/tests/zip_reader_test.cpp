@@ -210,6 +210,15 @@ TEST(ZipReader, RefusesArchivesItCannotRead) {
        build_zip({.entries = {{.name = "a.txt", .data = "alpha"}, {.name = "b.txt", .data = "beta", .method = 0,
                                                                    .declared_compressed_size = 5}}}),
        "open: invalid Zip archive: entry data overlaps the central directory"},
+      // 30 + 5 + this size is 2^64: summed unchecked, the sharing entry
+      // would take no room at all, and its Deflate stream ends by itself.
+      {"ZIP64 compressed size that wraps the room around to nothing",
+       build_zip({.entries = {{.name = "a.txt", .data = kText, .zip64_extra = true},
+                              {.name = "b.txt",
+                               .zip64_extra = true,
+                               .declared_compressed_size = std::uint64_t{0} - 35,
+                               .shares_data_of = 0}}}),
+       "open: invalid Zip archive: entry data overlaps the central directory"},
       {"local header offset past the central directory",
        [] {
          std::string a = build_zip({.entries = {{.name = "a", .data = "x"}}});
