@@ -146,9 +146,14 @@ bool is_device_name(std::string_view component) {
   const std::string_view base = without_trailing(name.substr(0, name.find('.')), " ");
   for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"})
     if (equal_ignoring_ascii_case(base, device)) return true;
-  return base.size() == 4 && (equal_ignoring_ascii_case(base.substr(0, 3), "COM") ||
-                              equal_ignoring_ascii_case(base.substr(0, 3), "LPT")) &&
-         base[3] >= '1' && base[3] <= '9';
+  if (base.size() < 4 || !(equal_ignoring_ascii_case(base.substr(0, 3), "COM") ||
+                            equal_ignoring_ascii_case(base.substr(0, 3), "LPT")))
+    return false;
+  // Port numbers 1 to 9, and the superscript digits one to three (in UTF-8),
+  // which Windows takes for the same ports.
+  const std::string_view port = base.substr(3);
+  return (port.size() == 1 && port[0] >= '1' && port[0] <= '9') || port == "\xC2\xB9" ||
+         port == "\xC2\xB2" || port == "\xC2\xB3";
 }
 
 bool is_safe_entry_name(std::string_view name) {

@@ -124,6 +124,9 @@ TEST(SafeEntryName, KeepsNamesBelowTheirStart) {
       {"d/f.txt:hidden", false},
       {"d/f.txt::$DATA", false},
       {"d/C:x.txt", false},
+      {"COM\xC2\xB9", false},
+      {"lpt\xC2\xB3.txt", false},
+      {"d/Com\xC2\xB2/x", false},
       // Look-alikes that are ordinary files.
       {"CONSOLE.txt", true},
       {"nul_file", true},
@@ -134,6 +137,9 @@ TEST(SafeEntryName, KeepsNamesBelowTheirStart) {
       {"d/aux1.txt", true},
       {" nul", true},
       {"x.NUL/prn1", true},
+      {"COM\xC2\xB4", true},
+      {"LPT\xE2\x81\xB4", true},
+      {"COM1\xC2\xB9", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

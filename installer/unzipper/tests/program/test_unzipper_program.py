@@ -321,7 +321,8 @@ def test_read_only_output_file_exits_4_with_access_denied(work, immutable):
 # show up anywhere.
 DEVICE_AND_STREAM_NAMES = ["CON", "con.txt", "Nul.log", "aux", "PRN.txt", "COM1", "com9.dat", "LPT1",
                            "lpt9.txt", "CON.", "nul. .", "d/con", "d/e/NUL.txt", "CoM1/x.txt", "AUX./y.txt",
-                           "a.txt:hidden", "d/b.txt::$DATA", "d/C:c.txt", "ab:cd"]
+                           "a.txt:hidden", "d/b.txt::$DATA", "d/C:c.txt", "ab:cd", "COM\u00b9.txt",
+                           "d/lpt\u00b3"]
 # Look-alikes that are ordinary files and directories.
 ORDINARY_NAMES = ["CONSOLE.txt", "nul_file", "COM10", "a.con", "aux1/x.txt", "lpt.txt"]
 
