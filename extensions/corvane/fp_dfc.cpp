@@ -47,7 +47,7 @@ PyType_Slot fp_dfc_slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec fp_dfc_spec = {
+PyType_Spec fp_dfc_type_definition = {
     "corvane_python.FpDfc",
     sizeof(PyObject),
     0,
@@ -58,7 +58,7 @@ PyType_Spec fp_dfc_spec = {
 }  // namespace
 
 PyObject* make_fp_dfc_type(PyObject* module) {
-  return PyType_FromModuleAndSpec(module, &fp_dfc_spec, nullptr);
+  return PyType_FromModuleAndSpec(module, &fp_dfc_type_definition, nullptr);
 }
 
 int add_fp_dfc_methods(PyObject* type) {

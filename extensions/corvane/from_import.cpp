@@ -7,11 +7,12 @@ namespace {
 
 using vantile::modules::PyRef;
 
-// True while `module` runs its own body: its spec says it is initialising.
-// Never fails.
+// True while `module` runs its own body: the import system marks the record
+// it keeps on the module as initialising until the body returns. Never fails.
 bool is_initialising(PyObject* module) {
-  PyRef spec(PyObject_GetAttrString(module, "__spec__"));
-  PyRef initialising(spec ? PyObject_GetAttrString(spec.get(), "_initializing") : nullptr);
+  PyRef import_record(PyObject_GetAttrString(module, "__spec__"));
+  PyRef initialising(import_record ? PyObject_GetAttrString(import_record.get(), "_initializing")
+                                   : nullptr);
   int truth = initialising ? PyObject_IsTrue(initialising.get()) : 0;
   PyErr_Clear();
   return truth > 0;

@@ -178,7 +178,7 @@ PyType_Slot engine_slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec engine_spec = {
+PyType_Spec engine_type_definition = {
     "corvane_python.CorvaneSyncEngine",
     sizeof(SyncEngineObject),
     0,
@@ -189,7 +189,7 @@ PyType_Spec engine_spec = {
 }  // namespace
 
 PyObject* make_sync_engine_type(PyObject* module) {
-  return PyType_FromModuleAndSpec(module, &engine_spec, nullptr);
+  return PyType_FromModuleAndSpec(module, &engine_type_definition, nullptr);
 }
 
 int add_sync_engine_methods(PyObject* type) {

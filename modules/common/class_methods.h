@@ -1,9 +1,9 @@
 #pragma once
 
 // Method tables for the C API modules: C functions of any calling convention
-// as table entries, methods put on a class after it was made (a type from a
-// spec, or a class made with type() or PyErr_NewException), and functions of
-// a module.
+// as table entries, methods put on a class after it was made (a heap type,
+// or a class made with type() or PyErr_NewException), and functions of a
+// module.
 
 #include <Python.h>
 

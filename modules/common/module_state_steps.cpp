@@ -37,8 +37,8 @@ PyObject* load_module_global(PyObject* module_dict, PyObject* builtins, PyObject
   return Py_NewRef(value);
 }
 
-PyObject* create_module_once(PyObject* spec, std::int64_t* interpreter_id, PyObject* initialised,
-                             const char* refusal) {
+PyObject* create_module_once(PyObject* module_origin, std::int64_t* interpreter_id,
+                             PyObject* initialised, const char* refusal) {
   std::int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
   if (id == -1) return nullptr;
   if (*interpreter_id == -1) {
@@ -48,7 +48,7 @@ PyObject* create_module_once(PyObject* spec, std::int64_t* interpreter_id, PyObj
     return nullptr;
   }
   if (initialised != nullptr) return Py_NewRef(initialised);
-  PyRef name(PyObject_GetAttrString(spec, "name"));
+  PyRef name(PyObject_GetAttrString(module_origin, "name"));
   if (!name) return nullptr;
   return PyModule_NewObject(name.get());
 }

@@ -34,7 +34,7 @@ PyObject* load_module_global(PyObject* module_dict, PyObject* builtins, PyObject
 // module already exists (`initialised`, say after it left sys.modules), it is
 // returned again, so its body does not run twice. New reference, or null with
 // an exception set.
-PyObject* create_module_once(PyObject* spec, std::int64_t* interpreter_id, PyObject* initialised,
-                             const char* refusal);
+PyObject* create_module_once(PyObject* module_origin, std::int64_t* interpreter_id,
+                             PyObject* initialised, const char* refusal);
 
 }  // namespace vantile::modules
