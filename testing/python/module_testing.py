@@ -1,12 +1,25 @@
-"""Helpers for the extension modules' pytest suites: catching what reaches
-sys.unraisablehook, waiting for library threads, and running code in a fresh
-interpreter."""
+"""Helpers for the extension modules' pytest suites: reaching a stand-in
+library's test hooks, catching what reaches sys.unraisablehook, waiting for
+library threads, and running code in a fresh interpreter."""
 
+import ctypes
 import os
 import subprocess
 import sys
 import threading
 import time
+
+
+def load_library(path, signatures: dict) -> ctypes.CDLL:
+    """The shared library at `path` with `signatures` ({name: (restype,
+    argtypes)}) set on its functions. A library the modules loaded already is
+    the same copy: dlopen hands it out again."""
+    library = ctypes.CDLL(str(path))
+    for name, (restype, argtypes) in signatures.items():
+        function = getattr(library, name)
+        function.restype = restype
+        function.argtypes = argtypes
+    return library
 
 
 def record_unraisable(monkeypatch) -> list:

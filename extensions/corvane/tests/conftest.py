@@ -9,7 +9,8 @@ import pathlib
 import pytest
 
 import corvane_python
-from module_testing import record_unraisable, run_python, wait_until  # noqa: F401 (the tests import them from here)
+from core_ledger import LEDGER_SIGNATURES, faults, live_count
+from module_testing import load_library, record_unraisable, run_python, wait_until  # noqa: F401 (the tests import them from here)
 from vantile.proto.corvane.sync_engine_pb2 import SyncEngineCreateArgs
 
 FIXTURES = pathlib.Path(__file__).resolve().parent / "fixtures"
@@ -20,12 +21,7 @@ class Counts(ctypes.Structure):
 
 
 def _load(name, signatures):
-    # The modules loaded these libraries already; dlopen hands out the same copy.
-    lib = ctypes.CDLL(str(pathlib.Path(corvane_python.__file__).resolve().parent.parent / "lib" / name))
-    for function, (restype, argtypes) in signatures.items():
-        getattr(lib, function).restype = restype
-        getattr(lib, function).argtypes = argtypes
-    return lib
+    return load_library(pathlib.Path(corvane_python.__file__).resolve().parent.parent / "lib" / name, signatures)
 
 
 _p = ctypes.c_void_p
@@ -44,10 +40,7 @@ CORE = _load(
         "vantile_core_test_last_create_context": (_p, []),
         "vantile_core_test_last_create_server": (_p, []),
         "vantile_core_test_last_engine": (_p, []),
-        "vantile_core_test_live_count": (ctypes.c_uint64, [ctypes.c_char_p]),
-        "vantile_core_test_fault_count": (ctypes.c_uint64, []),
-        "vantile_core_test_fault_text": (ctypes.c_int64, [ctypes.c_uint64, ctypes.c_char_p, ctypes.c_uint64]),
-        "vantile_core_test_clear_faults": (None, []),
+        **LEDGER_SIGNATURES,
     },
 )
 WIRL = _load("libvantile_wirl.so", {"wirl_test_counts": (None, [ctypes.POINTER(Counts)])})
@@ -57,15 +50,6 @@ def live_servers() -> int:
     counts = Counts()
     WIRL.wirl_test_counts(ctypes.byref(counts))
     return counts.servers
-
-
-def faults() -> list:
-    texts = []
-    for index in range(CORE.vantile_core_test_fault_count()):
-        buffer = ctypes.create_string_buffer(512)
-        CORE.vantile_core_test_fault_text(index, buffer, len(buffer))
-        texts.append(buffer.value.decode())
-    return texts
 
 
 class Context:
@@ -113,7 +97,7 @@ def nothing_left_behind():
     CORE.vantile_core_test_clear_faults()
     yield
     gc.collect()
-    assert faults() == []
-    for kind in (b"engine", b"event", b"dfc response"):
-        assert CORE.vantile_core_test_live_count(kind) == 0, kind
+    assert faults(CORE) == []
+    for kind in ("engine", "event", "dfc response"):
+        assert live_count(CORE, kind) == 0, kind
 

@@ -5,14 +5,15 @@ every test gives back everything the library handed out, exactly once."""
 import ctypes
 import os
 import pathlib
-import subprocess
 import sys
 import threading
 
 import pytest
 
 import culmo._culmo
+from core_ledger import LEDGER_SIGNATURES, faults as ledger_faults, live_count as ledger_live_count, read_text
 from culmo._culmo import ffi, lib
+from module_testing import load_library, run_python  # noqa: F401 (the tests import it from here)
 
 SOURCE_DIR = pathlib.Path(os.environ.get("VANTILE_SOURCE_DIR",
                                          pathlib.Path(__file__).resolve().parents[3]))
@@ -26,13 +27,8 @@ sys.path.insert(0, str(MODULE_SOURCE_DIR))
 
 
 def _load_hooks():
-    # The module loaded this library already; dlopen hands out the same copy.
-    core = ctypes.CDLL(str(BUILD_DIR / "lib" / "libvantile_core.so"))
     signatures = {
-        "vantile_core_test_live_count": (ctypes.c_uint64, [ctypes.c_char_p]),
-        "vantile_core_test_fault_count": (ctypes.c_uint64, []),
-        "vantile_core_test_fault_text": (ctypes.c_int64, [ctypes.c_uint64, ctypes.c_char_p, ctypes.c_uint64]),
-        "vantile_core_test_clear_faults": (None, []),
+        **LEDGER_SIGNATURES,
         "vantile_core_test_journal_count": (ctypes.c_uint64, []),
         "vantile_core_test_journal_line": (ctypes.c_int64, [ctypes.c_uint64, ctypes.c_char_p, ctypes.c_uint64]),
         "vantile_core_test_journal_clear": (None, []),
@@ -44,33 +40,19 @@ def _load_hooks():
         "vantile_core_test_metric_value": (ctypes.c_double, [ctypes.c_void_p]),
         "vantile_core_test_reset_state": (None, []),
     }
-    for name, (restype, argtypes) in signatures.items():
-        function = getattr(core, name)
-        function.restype = restype
-        function.argtypes = argtypes
-    return core
+    return load_library(BUILD_DIR / "lib" / "libvantile_core.so", signatures)
 
 
 HOOKS = _load_hooks()
 
 
-def _text_of(read, index) -> str:
-    length = read(index, None, 0)
-    if length < 0:
-        raise IndexError(index)
-    buffer = ctypes.create_string_buffer(length + 1)
-    read(index, buffer, length + 1)
-    return buffer.value.decode("utf-8", "backslashreplace")
-
-
 def faults() -> list[str]:
-    return [_text_of(HOOKS.vantile_core_test_fault_text, i)
-            for i in range(HOOKS.vantile_core_test_fault_count())]
+    return ledger_faults(HOOKS)
 
 
 def journal(count: int = 1) -> list[str]:
     """The newest `count` journal lines, oldest first."""
-    return [_text_of(HOOKS.vantile_core_test_journal_line, back) for back in reversed(range(count))]
+    return [read_text(HOOKS.vantile_core_test_journal_line, back) for back in reversed(range(count))]
 
 
 def last_call() -> str:
@@ -96,19 +78,13 @@ def byte_range(pointer, length: int) -> bytes:
 
 
 def live_count(kind: str | None = None) -> int:
-    return HOOKS.vantile_core_test_live_count(None if kind is None else kind.encode())
+    return ledger_live_count(HOOKS, kind)
 
 
 def texts(*values: bytes):
     """NUL-terminated copies that live as long as the returned list: cffi
     fills pointer fields and list items only from cdata, never from bytes."""
     return [ffi.new("char[]", value) for value in values]
-
-
-def run_python(code: str) -> subprocess.CompletedProcess:
-    """Runs code in a fresh interpreter with this one's module path."""
-    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                          timeout=60, env=dict(os.environ))
 
 
 @pytest.fixture(autouse=True)

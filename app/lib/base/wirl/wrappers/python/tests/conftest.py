@@ -9,7 +9,7 @@ from concurrent.futures import Future
 import pytest
 
 import wirl
-from module_testing import record_unraisable, run_python, wait_until  # noqa: F401 (the tests import them from here)
+from module_testing import load_library, record_unraisable, run_python, wait_until  # noqa: F401 (the tests import them from here)
 
 
 class Counts(ctypes.Structure):
@@ -43,8 +43,6 @@ def _library_path() -> pathlib.Path:
 
 
 def _load_library():
-    # The module loaded this library already; dlopen hands out the same copy.
-    lib = ctypes.CDLL(str(_library_path()))
     signatures = {
         "wirl_test_take_stream": (ctypes.c_uint64, [ctypes.c_char_p, ctypes.c_int32]),
         "wirl_test_stream_items": (ctypes.c_int32, [ctypes.c_uint64, ctypes.c_char_p, ctypes.c_uint64, ctypes.c_uint64]),
@@ -65,11 +63,7 @@ def _load_library():
         "wirl_server_unary_handle_fail": (None, [ctypes.c_void_p, ctypes.POINTER(ErrorInfo)]),
         "wirl_server_unary_handle_success": (None, [ctypes.c_void_p, ctypes.POINTER(Buffer)]),
     }
-    for name, (restype, argtypes) in signatures.items():
-        function = getattr(lib, name)
-        function.restype = restype
-        function.argtypes = argtypes
-    return lib
+    return load_library(_library_path(), signatures)
 
 
 LIB = _load_library()
