@@ -105,19 +105,4 @@ bool check_engine(const void* engine) {
   return false;
 }
 
-void display_and_write_unraisable(const char* where) {
-  PyObject *type, *value, *traceback;
-  PyErr_Fetch(&type, &value, &traceback);
-  PyErr_NormalizeException(&type, &value, &traceback);
-  if (traceback != nullptr && value != nullptr) PyException_SetTraceback(value, traceback);
-  PyErr_Display(type, value, traceback);
-  PyRef object(PyUnicode_FromString(where));
-  if (!object) {
-    PyErr_Clear();
-    object = PyRef(Py_NewRef(Py_None));
-  }
-  PyErr_Restore(type, value, traceback);
-  PyErr_WriteUnraisable(object.get());
-}
-
 }  // namespace corvane

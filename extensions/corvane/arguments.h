@@ -57,9 +57,4 @@ void raise_no_argument(PyObject* name);
 // interpreter runs with assertions off.
 bool check_engine(const void* engine);
 
-// Shows the pending exception with its traceback on standard error, then
-// reports it through sys.unraisablehook with `where` as the object, and
-// clears it. Unlike PyErr_Print this never ends the process on SystemExit.
-void display_and_write_unraisable(const char* where);
-
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include "module_state.h"
 #include "modules/common/callback_gil.h"
 #include "modules/common/py_ref.h"
+#include "modules/common/unraisable.h"
 
 namespace corvane {
 namespace {
@@ -127,7 +128,7 @@ extern "C" void c_report_event(const std::uint8_t* const* data, const std::uint6
   PyErr_Fetch(&type, &value, &traceback);
   if (deliver_events(data, lengths, objects, count) < 0) {
     if (!PyErr_ExceptionMatches(PyExc_Exception) || report_pending_exception() < 0) {
-      display_and_write_unraisable("corvane_python.c_report_event");
+      vantile::modules::display_and_write_unraisable("corvane_python.c_report_event");
     }
   }
   PyErr_Restore(type, value, traceback);

@@ -77,18 +77,6 @@ void raise_object(PyObject* value) {
   }
 }
 
-void write_unraisable(const char* where) {
-  PyObject *type, *value, *traceback;
-  PyErr_Fetch(&type, &value, &traceback);
-  PyRef object(PyUnicode_FromString(where));
-  if (!object) {
-    PyErr_Clear();
-    object = PyRef::borrow(Py_None);
-  }
-  PyErr_Restore(type, value, traceback);
-  PyErr_WriteUnraisable(object.get());
-}
-
 PyObject* refuse_pickling(PyObject*, PyObject*) {
   PyErr_SetString(PyExc_TypeError,
                   "self._ptr cannot be converted to a Python object for pickling");

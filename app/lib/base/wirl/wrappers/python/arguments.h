@@ -33,10 +33,6 @@ bool require_handle(const void* handle, const char* message);
 // an exception class is instantiated first, anything else is a TypeError.
 void raise_object(PyObject* value);
 
-// Reports the pending exception through sys.unraisablehook with `where`
-// (a str such as "wirl._unary_done") as the object, and clears it.
-void write_unraisable(const char* where);
-
 // Both pickling hooks (__reduce__ and __setstate__) of the extension types.
 PyObject* refuse_pickling(PyObject* self, PyObject* unused);
 

@@ -7,6 +7,7 @@
 #include "arguments.h"
 #include "callback_gil.h"
 #include "module_state.h"
+#include "modules/common/unraisable.h"
 #include "py_ref.h"
 
 namespace wirl {
@@ -26,12 +27,12 @@ void run_callback(const char* where, void* context, Ends ends, Body body) {
     } else {
       PyErr_SetString(PyExc_SystemError, "callback without a context");
     }
-    write_unraisable(where);
+    vantile::modules::write_unraisable(where);
     return;
   }
   PyRef object = PyRef::borrow(static_cast<PyObject*>(context));
   PyRef result(body(object.get()));
-  if (!result) write_unraisable(where);
+  if (!result) vantile::modules::write_unraisable(where);
   if (ends == Ends::request) Py_DECREF(object.get());  // the library's reference
 }
 

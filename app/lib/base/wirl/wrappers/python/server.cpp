@@ -7,6 +7,7 @@
 #include "class_methods.h"
 #include "client.h"
 #include "module_state.h"
+#include "modules/common/unraisable.h"
 #include "py_ref.h"
 
 namespace wirl {
@@ -177,7 +178,7 @@ extern "C" void unary_handler(void* context, const WirlBuffer* path, const WirlB
   if (!completion) {
     // Nothing can answer the call: give it back, so the client hears of it.
     wirl_server_unary_handle_abandon(unary_handle);
-    write_unraisable(kHandlerName);
+    vantile::modules::write_unraisable(kHandlerName);
     return;
   }
   as_completion(completion.get())->ptr = unary_handle;
@@ -186,7 +187,7 @@ extern "C" void unary_handler(void* context, const WirlBuffer* path, const WirlB
   PyRef attached(call_handler(handler.get(), completion.get(), path, request));
   if (!attached) {
     PyRef failed(fail_with_pending_exception(completion.get()));
-    if (!failed) write_unraisable(kHandlerName);
+    if (!failed) vantile::modules::write_unraisable(kHandlerName);
   }
 }
 
