@@ -19,8 +19,8 @@ using vantile::modules::PyRef;
 
 struct SyncEngineObject {
   PyObject_HEAD
-  // Set by the constructor before the object is handed out; cleared only by
-  // the destructor. Null only while the constructor runs.
+  // Set as soon as the object is allocated, which happens only once the
+  // library made the engine; cleared only by the destructor.
   VantileSyncEngine* ptr;
 };
 
@@ -53,10 +53,6 @@ PyObject* engine_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
                                    &culmo_context, &wirl_server)) {
     return nullptr;
   }
-  // Allocated first: once the server's handle is consumed, nothing may fail
-  // before the library takes it over.
-  PyRef self(type->tp_alloc(type, 0));
-  if (!self) return nullptr;
   CreateArguments arguments;
   if (!read_create_arguments(create_args, culmo_context, wirl_server, arguments)) return nullptr;
 
@@ -81,8 +77,19 @@ PyObject* engine_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     if (!text) return nullptr;
     return raise_sync_engine_error(text.get());
   }
-  as_engine(self.get())->ptr = engine;
-  return self.release();
+  // Only now is there an object: one without an engine would reach Python
+  // code (a subclass's __del__, the collector's list of objects) and take
+  // the library a null handle.
+  PyObject* self = type->tp_alloc(type, 0);
+  if (self == nullptr) {
+    // The engine gives back the account and the server, taking the lock.
+    Py_BEGIN_ALLOW_THREADS
+    cffi_transport_destroy(engine);
+    Py_END_ALLOW_THREADS
+    return nullptr;
+  }
+  as_engine(self)->ptr = engine;
+  return self;
 }
 
 void engine_dealloc(PyObject* self) {
