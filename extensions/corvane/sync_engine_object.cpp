@@ -129,9 +129,22 @@ PyObject* engine_receive_event(PyObject* self, PyObject*) {
   if (!check_engine(engine)) return nullptr;
   LibraryBuffer event(cffi_transport_destroy_event, false);
   std::int32_t status;
-  Py_BEGIN_ALLOW_THREADS
-  status = cffi_transport_receive_event(engine, &event.data, &event.length, &event.capacity);
-  Py_END_ALLOW_THREADS
+  {
+    std::uint8_t* data = nullptr;
+    std::uint64_t length = 0;
+    std::uint64_t capacity = 0;
+    Py_BEGIN_ALLOW_THREADS
+    status = cffi_transport_receive_event(engine, &data, &length, &capacity);
+    Py_END_ALLOW_THREADS
+    // The library's own success decides whether the out-values are ours;
+    // after any other status they are neither read nor given back, whatever
+    // the status rule below makes of that status.
+    if (status == VANTILE_CORE_ESUCCESS) {
+      event.data = data;
+      event.length = length;
+      event.capacity = capacity;
+    }
+  }
   PyRef status_object(PyLong_FromLong(status));
   if (!status_object) return nullptr;
   PyRef success_value(load_global(names().ESUCCESS));

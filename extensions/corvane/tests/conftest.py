@@ -40,6 +40,7 @@ CORE = _load(
         "vantile_core_test_last_create_context": (_p, []),
         "vantile_core_test_last_create_server": (_p, []),
         "vantile_core_test_last_engine": (_p, []),
+        "vantile_core_test_leave_data_on_failure": (None, [ctypes.c_int32]),
         **LEDGER_SIGNATURES,
     },
 )

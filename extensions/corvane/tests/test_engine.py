@@ -12,7 +12,7 @@ import pytest
 
 import corvane_python
 import wirl
-from conftest import CORE, Account, Context, live_servers, make_engine, run_python, wait_until
+from conftest import CORE, Account, Context, faults, live_servers, make_engine, run_python, wait_until
 from vantile.proto.corvane.sync_engine_pb2 import SyncEngineCreateArgs
 
 Engine = corvane_python.CorvaneSyncEngine
@@ -253,6 +253,36 @@ def test_the_status_rule_reads_the_module_constants_at_each_call(monkeypatch):
     with pytest.raises(LookupError) as raised:
         engine.send_event(b"accepted")
     assert raised.value.args == (0,)
+
+
+@pytest.fixture
+def data_left_behind_on_failure():
+    """The library leaves bytes of its own in the out-values of a failed
+    receive; giving them back would be a fault in its ledger."""
+    CORE.vantile_core_test_leave_data_on_failure(1)
+    yield
+    CORE.vantile_core_test_leave_data_on_failure(0)
+
+
+@pytest.mark.parametrize(
+    "constants, error, args",
+    [
+        ({}, corvane_python.SyncEngineStoppedError, ()),
+        # The status rule counts the library's 19 as success: still no data.
+        ({"ESUCCESS": 19}, corvane_python.SyncEngineError, ("No events remain!",)),
+    ],
+    ids=["status rule as built", "failure status counted as success"],
+)
+def test_a_failed_receive_neither_reads_nor_gives_back_what_the_library_left(
+        data_left_behind_on_failure, monkeypatch, constants, error, args):
+    engine, _ = make_engine()
+    engine.stop()
+    for name, value in constants.items():
+        monkeypatch.setattr(corvane_python, name, value)
+    with pytest.raises(error) as raised:
+        engine.receive_event()
+    assert raised.value.args == args
+    assert faults(CORE) == []
 
 
 def test_methods_without_parameters_refuse_arguments():
