@@ -1,6 +1,6 @@
 """CorvaneSyncEngine: creation and what it hands over, moving messages in and
 out, the status rule, and the object's own rules (arguments, pickling,
-subclasses, a missing handle)."""
+subclasses, no object without a handle)."""
 
 import copy
 import pickle

@@ -1,6 +1,7 @@
 """Engine threads calling back for their whole life: the thread state each
 keeps between callbacks, and an interpreter that exits while they still call
-back, with engines dropped before exit or left for the exit to destroy."""
+back, with engines dropped before exit or left for the exit to destroy, and
+exit hooks of the client that still get events and releases."""
 
 import textwrap
 import threading
