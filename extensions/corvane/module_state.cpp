@@ -28,7 +28,6 @@ int intern_names() {
       {&g_names.SerializeToString, "SerializeToString"},
       {&g_names.raw_ptr, "raw_ptr"},
       {&g_names.consume_raw_ptr, "consume_raw_ptr"},
-      {&g_names.release, "release"},
   };
   return vantile::modules::intern_names(entries);
 }

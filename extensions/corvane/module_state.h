@@ -36,7 +36,6 @@ struct Names {
   PyObject* SerializeToString;
   PyObject* raw_ptr;
   PyObject* consume_raw_ptr;
-  PyObject* release;
 };
 const Names& names();
 

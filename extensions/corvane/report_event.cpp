@@ -57,30 +57,28 @@ int report_pending_exception() {
   return reported;
 }
 
-enum class Delivery { delivered, event_failed, call_failed };
-
-// event.ParseFromString(view), then report_corvane_event(event, object). The
-// view is released right after parsing, so nothing can read the library's
-// buffer once the call is over.
-Delivery deliver_one(PyObject* event, PyObject* view, PyObject* object) {
+// event.ParseFromString(view), then report_corvane_event(event, object).
+// False with an exception pending when the event failed.
+bool deliver_one(PyObject* event, PyObject* view, PyObject* object) {
   PyRef parsed(PyObject_CallMethodOneArg(event, names().ParseFromString, view));
-  PyObject *type, *value, *traceback;
-  PyErr_Fetch(&type, &value, &traceback);
-  PyRef released(PyObject_CallMethodNoArgs(view, names().release));
-  if (!released) {
-    // Still exported (the parser kept a view of it): that outweighs a parse
-    // failure, and ends the call.
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
-    return Delivery::call_failed;
-  }
-  PyErr_Restore(type, value, traceback);
-  if (!parsed) return Delivery::event_failed;
+  if (!parsed) return false;
   PyRef report(load_global(names().report_corvane_event));
-  if (!report) return Delivery::event_failed;
+  if (!report) return false;
   PyRef reported(PyObject_CallFunctionObjArgs(report.get(), event, object, nullptr));
-  return reported ? Delivery::delivered : Delivery::event_failed;
+  return static_cast<bool>(reported);
+}
+
+// A read-only view over a copy of one event that the interpreter owns, so
+// whatever the parser keeps of it (the view, a slice, an export) stays valid
+// once the library's buffer is gone. A null pointer is an empty event,
+// whatever length comes with it. New reference, or null with an exception.
+PyObject* view_of_copy(const std::uint8_t* data, std::uint64_t length) {
+  if (data == nullptr) length = 0;
+  if (length > static_cast<std::uint64_t>(PY_SSIZE_T_MAX)) return PyErr_NoMemory();
+  PyRef copy(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(data),
+                                       static_cast<Py_ssize_t>(length)));
+  if (!copy) return nullptr;
+  return PyMemoryView_FromObject(copy.get());  // read-only: bytes are
 }
 
 // The loop over the events with its inner guard: a failed event is reported
@@ -93,25 +91,13 @@ int deliver_events(const std::uint8_t* const* data, const std::uint64_t* lengths
   // One message serves every event of the call, refilled each time.
   PyRef event(PyObject_CallNoArgs(log_event.get()));
   if (!event) return -1;
-  static char no_bytes[1];
   for (std::uint64_t i = 0; i < count; ++i) {
     PyObject* object = objects[i] != nullptr ? static_cast<PyObject*>(objects[i]) : Py_None;
-    char* bytes = data[i] != nullptr ? reinterpret_cast<char*>(const_cast<std::uint8_t*>(data[i]))
-                                     : no_bytes;
-    PyRef view(PyMemoryView_FromMemory(bytes, static_cast<Py_ssize_t>(lengths[i]), PyBUF_READ));
+    PyRef view(view_of_copy(data[i], lengths[i]));
     if (!view) return -1;
-    switch (deliver_one(event.get(), view.get(), object)) {
-      case Delivery::delivered:
-        break;
-      case Delivery::call_failed:
-        return -1;
-      case Delivery::event_failed:
-        // Only an Exception costs just this event; anything else escapes.
-        if (!PyErr_ExceptionMatches(PyExc_Exception) || report_pending_exception() < 0) {
-          return -1;
-        }
-        break;
-    }
+    if (deliver_one(event.get(), view.get(), object)) continue;
+    // Only an Exception costs just this event; anything else escapes.
+    if (!PyErr_ExceptionMatches(PyExc_Exception) || report_pending_exception() < 0) return -1;
   }
   return 0;
 }

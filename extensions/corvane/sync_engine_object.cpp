@@ -19,8 +19,8 @@ using vantile::modules::PyRef;
 
 struct SyncEngineObject {
   PyObject_HEAD
-  // Set by the constructor before the object is handed out; cleared only by
-  // the destructor. Null only while the constructor runs.
+  // Set as soon as the object is allocated, which happens only once the
+  // library made the engine; cleared only by the destructor.
   VantileSyncEngine* ptr;
 };
 
@@ -53,10 +53,6 @@ PyObject* engine_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
                                    &culmo_context, &wirl_server)) {
     return nullptr;
   }
-  // Allocated first: once the server's handle is consumed, nothing may fail
-  // before the library takes it over.
-  PyRef self(type->tp_alloc(type, 0));
-  if (!self) return nullptr;
   CreateArguments arguments;
   if (!read_create_arguments(create_args, culmo_context, wirl_server, arguments)) return nullptr;
 
@@ -81,8 +77,19 @@ PyObject* engine_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     if (!text) return nullptr;
     return raise_sync_engine_error(text.get());
   }
-  as_engine(self.get())->ptr = engine;
-  return self.release();
+  // Only now is there an object: one without an engine would reach Python
+  // code (a subclass's __del__, the collector's list of objects) and take
+  // the library a null handle.
+  PyObject* self = type->tp_alloc(type, 0);
+  if (self == nullptr) {
+    // The engine gives back the account and the server, taking the lock.
+    Py_BEGIN_ALLOW_THREADS
+    cffi_transport_destroy(engine);
+    Py_END_ALLOW_THREADS
+    return nullptr;
+  }
+  as_engine(self)->ptr = engine;
+  return self;
 }
 
 void engine_dealloc(PyObject* self) {
@@ -122,9 +129,22 @@ PyObject* engine_receive_event(PyObject* self, PyObject*) {
   if (!check_engine(engine)) return nullptr;
   LibraryBuffer event(cffi_transport_destroy_event, false);
   std::int32_t status;
-  Py_BEGIN_ALLOW_THREADS
-  status = cffi_transport_receive_event(engine, &event.data, &event.length, &event.capacity);
-  Py_END_ALLOW_THREADS
+  {
+    std::uint8_t* data = nullptr;
+    std::uint64_t length = 0;
+    std::uint64_t capacity = 0;
+    Py_BEGIN_ALLOW_THREADS
+    status = cffi_transport_receive_event(engine, &data, &length, &capacity);
+    Py_END_ALLOW_THREADS
+    // The library's own success decides whether the out-values are ours;
+    // after any other status they are neither read nor given back, whatever
+    // the status rule below makes of that status.
+    if (status == VANTILE_CORE_ESUCCESS) {
+      event.data = data;
+      event.length = length;
+      event.capacity = capacity;
+    }
+  }
   PyRef status_object(PyLong_FromLong(status));
   if (!status_object) return nullptr;
   PyRef success_value(load_global(names().ESUCCESS));

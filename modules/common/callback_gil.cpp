@@ -69,8 +69,9 @@ class KeptThreadState {
 
 thread_local KeptThreadState t_kept_state;
 
-// Runs from atexit, before the interpreter starts to exit.
-PyObject* stop_callbacks(PyObject*, PyObject*) {
+// Closes the door to callbacks and waits for those inside to leave. Runs with
+// the lock held, on the thread that exits the interpreter.
+void stop_callbacks(PyObject*) {
   g_exiting.store(true);
   Py_BEGIN_ALLOW_THREADS
   {
@@ -79,10 +80,19 @@ PyObject* stop_callbacks(PyObject*, PyObject*) {
     g_left.wait_for(lock, kExitWait, [] { return g_inside.load() == 0; });
   }
   Py_END_ALLOW_THREADS
-  Py_RETURN_NONE;
 }
 
-PyMethodDef stop_callbacks_def = {"_stop_callbacks", stop_callbacks, METH_NOARGS, nullptr};
+// The exit hook that atexit calls does nothing: atexit calls hooks
+// last-registered-first, so hooks registered before this module was
+// imported would run after it, with callbacks stopped already. The hook's
+// argument stops them instead when it dies: once atexit has called every
+// hook it lets go of what they hold, and the interpreter starts to finalise
+// only after that. Clearing atexit's hooks earlier only stops callbacks
+// earlier; a module imported while atexit calls its hooks is covered too,
+// since atexit lets go of hooks registered meanwhile in the same sweep.
+PyObject* keep_until_exit(PyObject*, PyObject*) { Py_RETURN_NONE; }
+
+PyMethodDef keep_until_exit_def = {"_keep_until_exit", keep_until_exit, METH_O, nullptr};
 
 }  // namespace
 
@@ -90,9 +100,13 @@ int prepare_callbacks(PyObject* module) {
   g_interpreter = PyInterpreterState_Get();
   PyRef atexit(PyImport_ImportModule("atexit"));
   if (!atexit) return -1;
-  PyRef hook(make_module_function(module, &stop_callbacks_def));
+  PyRef hook(make_module_function(module, &keep_until_exit_def));
   if (!hook) return -1;
-  PyRef registered(PyObject_CallMethod(atexit.get(), "register", "O", hook.get()));
+  // Only atexit holds it.
+  PyRef stopper(PyCapsule_New(&g_exiting, "vantile.modules.callback_stopper", stop_callbacks));
+  if (!stopper) return -1;
+  PyRef registered(
+      PyObject_CallMethod(atexit.get(), "register", "OO", hook.get(), stopper.get()));
   return registered ? 0 : -1;
 }
 

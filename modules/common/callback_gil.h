@@ -11,10 +11,11 @@
 // thread ends; every later callback only takes and gives back the lock.
 // Threads that the interpreter made keep their own state and are not touched.
 //
-// When the interpreter exits, a thread that waits for the lock is ended on
-// the spot; ended inside a destructor, it would take the process with it. So
-// an exit hook stops callbacks (they then skip their work) and waits for
-// those under way, before the interpreter starts to exit.
+// When the interpreter finalises, a thread that waits for the lock is ended
+// on the spot; ended inside a destructor, it would take the process with it.
+// So callbacks are stopped (they then skip their work) once the last exit
+// hook has run, whenever it was registered, and those under way are waited
+// for, before the interpreter starts to finalise.
 //
 // Each module links its own copy; each copy guards the callbacks of its
 // module and registers its own exit hook.
@@ -24,8 +25,8 @@
 namespace vantile::modules {
 
 // Called once while the module body runs: remembers the interpreter and
-// registers the exit hook that stops callbacks before the interpreter exits.
-// -1 with an exception set.
+// registers the exit hook after whose run, and every other's, callbacks
+// stop. -1 with an exception set.
 int prepare_callbacks(PyObject* module);
 
 class CallbackGil {

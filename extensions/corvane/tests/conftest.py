@@ -40,6 +40,7 @@ CORE = _load(
         "vantile_core_test_last_create_context": (_p, []),
         "vantile_core_test_last_create_server": (_p, []),
         "vantile_core_test_last_engine": (_p, []),
+        "vantile_core_test_leave_data_on_failure": (None, [ctypes.c_int32]),
         **LEDGER_SIGNATURES,
     },
 )
@@ -74,13 +75,15 @@ def make_engine(config="", account=None, server=None, engine_type=None):
     return engine, CORE.vantile_core_test_last_engine()
 
 
-def emit(handle, events, objects=None):
-    """Has the engine's thread report `events` (bytes) with `objects` (None
-    for a null) and waits until the callback returned."""
+def emit(handle, events, objects=None, lengths=None):
+    """Has the engine's thread report `events` (bytes, or None for a null
+    pointer) with `objects` (None for a null) and waits until the callback
+    returned. `lengths` defaults to the events' own."""
     count = len(events)
     objects = objects if objects is not None else [None] * count
+    lengths = lengths if lengths is not None else [len(e) for e in events]
     data = (ctypes.c_char_p * max(count, 1))(*events)
-    lengths = (ctypes.c_uint64 * max(count, 1))(*[len(e) for e in events])
+    lengths = (ctypes.c_uint64 * max(count, 1))(*lengths)
     pointers = (ctypes.c_void_p * max(count, 1))(*[None if o is None else id(o) for o in objects])
     assert CORE.vantile_core_test_emit_log_events(handle, data, lengths, pointers, count) == 0, "not delivered"
 

@@ -1,6 +1,6 @@
 """CorvaneSyncEngine: creation and what it hands over, moving messages in and
 out, the status rule, and the object's own rules (arguments, pickling,
-subclasses, a missing handle)."""
+subclasses, no object without a handle)."""
 
 import copy
 import pickle
@@ -12,7 +12,7 @@ import pytest
 
 import corvane_python
 import wirl
-from conftest import CORE, Account, Context, live_servers, make_engine, run_python, wait_until
+from conftest import CORE, Account, Context, faults, live_servers, make_engine, run_python, wait_until
 from vantile.proto.corvane.sync_engine_pb2 import SyncEngineCreateArgs
 
 Engine = corvane_python.CorvaneSyncEngine
@@ -255,6 +255,36 @@ def test_the_status_rule_reads_the_module_constants_at_each_call(monkeypatch):
     assert raised.value.args == (0,)
 
 
+@pytest.fixture
+def data_left_behind_on_failure():
+    """The library leaves bytes of its own in the out-values of a failed
+    receive; giving them back would be a fault in its ledger."""
+    CORE.vantile_core_test_leave_data_on_failure(1)
+    yield
+    CORE.vantile_core_test_leave_data_on_failure(0)
+
+
+@pytest.mark.parametrize(
+    "constants, error, args",
+    [
+        ({}, corvane_python.SyncEngineStoppedError, ()),
+        # The status rule counts the library's 19 as success: still no data.
+        ({"ESUCCESS": 19}, corvane_python.SyncEngineError, ("No events remain!",)),
+    ],
+    ids=["status rule as built", "failure status counted as success"],
+)
+def test_a_failed_receive_neither_reads_nor_gives_back_what_the_library_left(
+        data_left_behind_on_failure, monkeypatch, constants, error, args):
+    engine, _ = make_engine()
+    engine.stop()
+    for name, value in constants.items():
+        monkeypatch.setattr(corvane_python, name, value)
+    with pytest.raises(error) as raised:
+        engine.receive_event()
+    assert raised.value.args == args
+    assert faults(CORE) == []
+
+
 def test_methods_without_parameters_refuse_arguments():
     engine, _ = make_engine()
     for method in (engine.receive_event, engine.receive_event_queue_len, engine.stop):
@@ -335,51 +365,67 @@ def test_two_threads_use_one_engine_at_once_without_deadlock():
     assert received == [b"hold:first"] + [b"m%d" % i for i in range(count)]
 
 
-# ---- a missing handle ----
+# ---- no object without a handle ----
 
-HALF_BUILT = textwrap.dedent(
+NEVER_HALF_BUILT = textwrap.dedent(
     """
-    import gc, sys, threading
+    import ctypes, gc, pathlib, threading
     import corvane_python
     from vantile.proto.corvane.sync_engine_pb2 import SyncEngineCreateArgs
 
+    lib = pathlib.Path(corvane_python.__file__).resolve().parent.parent / "lib" / "libvantile_core.so"
+    CORE = ctypes.CDLL(str(lib))
+    CORE.vantile_core_test_last_engine.restype = ctypes.c_void_p
+
     class Context:
+        def __init__(self, fails=False):
+            self.fails = fails
+
         def raw_ptr(self):
+            if self.fails:
+                raise KeyError("no context")
             return 0
 
-    class Engine(corvane_python.CorvaneSyncEngine):
-        pass
+    finalized = []
 
+    class Engine(corvane_python.CorvaneSyncEngine):
+        def __del__(self):
+            # Runs on every object of the type that ever existed.
+            finalized.append((self.receive_event_queue_len(), self.stop()))
+
+    for create_args, context in [(SyncEngineCreateArgs("refuse:no"), Context()), (None, Context()),
+                                 (SyncEngineCreateArgs(""), Context(fails=True))]:
+        try:
+            Engine(create_args, object(), context, None)
+        except Exception as error:
+            print(type(error).__name__)
+    print("finalized", finalized)
+
+    # While the library creates an engine, no object of the type exists yet.
     made = []
     creator = threading.Thread(target=lambda: made.append(Engine(SyncEngineCreateArgs("slow:"), object(), Context(), None)))
+    before = CORE.vantile_core_test_last_engine()
     creator.start()
-    # While the library creates the engine, the object under construction is
-    # reachable through the collector, without a handle yet.
-    half = None
-    while half is None and creator.is_alive():
-        half = next((o for o in gc.get_objects() if type(o) is Engine), None)
-    for call in (lambda: half.send_event(b"x"), half.receive_event):
-        try:
-            call()
-        except BaseException as error:
-            print(type(error).__name__, error.args)
-    del half
+    scans = seen = 0
+    while True:
+        found = sum(1 for o in gc.get_objects() if type(o) is Engine)
+        if CORE.vantile_core_test_last_engine() != before:
+            break  # the library has made its engine: an object may exist now
+        scans += 1
+        seen += found
     creator.join()
+    print("scans during creation", scans > 0, "objects seen", seen)
     made[0].send_event(b"ok")
     print(made[0].receive_event())
     """
 )
 
 
-@pytest.mark.parametrize(
-    "flags, expected",
-    [
-        ((), ["AssertionError ()", "AssertionError ()"]),
-        (("-O",), ["SyncEngineError (22,)", "SyncEngineError (22,)"]),
-    ],
-    ids=["assertions on", "-O"],
-)
-def test_a_missing_handle_is_an_assertion_that_minus_o_skips(flags, expected):
-    result = run_python(HALF_BUILT, *flags)
+@pytest.mark.parametrize("flags", [(), ("-O",)], ids=["assertions on", "-O"])
+def test_a_failed_or_unfinished_creation_leaves_no_object_behind(flags):
+    result = run_python(NEVER_HALF_BUILT, *flags)
     assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines() == expected + ["b'ok'"]
+    assert result.stdout.splitlines() == [
+        "SyncEngineError", "AttributeError", "KeyError", "finalized []",
+        "scans during creation True objects seen 0", "b'ok'",
+    ]

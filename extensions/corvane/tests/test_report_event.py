@@ -112,38 +112,48 @@ def test_log_event_is_looked_up_at_every_call(engine, journal, monkeypatch):
     assert [entry[2] for entry in journal] == ["before", "after"]
 
 
-def test_the_parser_sees_one_read_only_view_released_after_parsing(engine, journal, monkeypatch):
-    _, handle = engine
-    views = []
-
-    class KeepingLogEvent(LogEvent):
-        def ParseFromString(self, data):
-            views.append((data, data.readonly, bytes(data)))
-            return super().ParseFromString(data)
-
-    monkeypatch.setattr(corvane_python, "LogEvent", KeepingLogEvent)
-    emit(handle, [b"I:viewed"])
-    [(view, readonly, contents)] = views
-    assert type(view) is memoryview and readonly and contents == b"I:viewed"
-    with pytest.raises(ValueError, match="released"):
-        view.tobytes()
-    assert journal[0][2] == "viewed"
+LONG_EVENT = b"I:" + b"0123456789" * 500  # past the allocator's small blocks
 
 
-def test_a_parser_that_keeps_an_export_of_the_view_ends_the_call(engine, journal, monkeypatch):
+@pytest.mark.parametrize(
+    "keep",
+    [lambda data: data, lambda data: data[0:], pickle.PickleBuffer],
+    ids=["the view", "a slice", "an export"],
+)
+def test_what_a_parser_keeps_of_its_read_only_view_stays_valid_and_every_event_goes_out(
+        engine, journal, monkeypatch, keep):
     _, handle = engine
     kept = []
 
-    class ExportingLogEvent(LogEvent):
+    class KeepingLogEvent(LogEvent):
         def ParseFromString(self, data):
-            kept.append(pickle.PickleBuffer(data))  # holds an export of the view
+            kept.append((type(data), data.readonly, keep(data)))
             return super().ParseFromString(data)
 
-    monkeypatch.setattr(corvane_python, "LogEvent", ExportingLogEvent)
-    emit(handle, [b"I:one", b"I:two"])
-    # The view could not be released: reported once, nothing delivered.
-    assert [(e[0], type(e[3]).__name__) for e in journal] == [("report", "BufferError")]
+    monkeypatch.setattr(corvane_python, "LogEvent", KeepingLogEvent)
+    emit(handle, [LONG_EVENT, b"I:second"])
+    # Read after the library's buffers are gone.
+    assert [(kind, readonly, bytes(what)) for kind, readonly, what in kept] == [
+        (memoryview, True, LONG_EVENT), (memoryview, True, b"I:second")]
+    assert [entry[:3] for entry in journal] == [("event", "I", LONG_EVENT[2:].decode()), ("event", "I", "second")]
     kept.clear()
+
+
+def test_a_null_event_pointer_is_an_empty_event_whatever_its_length(engine, journal, monkeypatch):
+    _, handle = engine
+    parsed = []
+
+    class RecordingLogEvent(LogEvent):
+        def ParseFromString(self, data):
+            parsed.append(bytes(data))
+            return super().ParseFromString(data)
+
+    monkeypatch.setattr(corvane_python, "LogEvent", RecordingLogEvent)
+    emit(handle, [b"I:a", None, b"I:c"], lengths=[3, 64, 3])
+    assert parsed == [b"I:a", b"", b"I:c"]
+    # The empty event is no LogEvent: reported, and the next still goes out.
+    assert [(entry[0], entry[2] if entry[0] == "event" else type(entry[3])) for entry in journal] == [
+        ("event", "a"), ("report", DecodeError), ("event", "c")]
 
 
 @pytest.mark.parametrize("failures, expected_reports, expect_unraisable", [

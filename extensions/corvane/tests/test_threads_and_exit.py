@@ -1,6 +1,7 @@
 """Engine threads calling back for their whole life: the thread state each
 keeps between callbacks, and an interpreter that exits while they still call
-back, with engines dropped before exit or left for the exit to destroy."""
+back, with engines dropped before exit or left for the exit to destroy, and
+exit hooks of the client that still get events and releases."""
 
 import textwrap
 import threading
@@ -104,6 +105,44 @@ def test_the_interpreter_exits_cleanly_while_an_engine_thread_still_calls_back(h
         assert result.stdout.strip() == "exiting after True"
         assert "Fatal Python error" not in result.stderr
         assert result.stderr == ""
+
+
+def test_exit_hooks_registered_before_the_import_still_get_events_and_releases():
+    script = textwrap.dedent(
+        """
+        import atexit
+
+        def client_exit_hook():
+            # Registered before the module, so it runs after the module's own.
+            CORE.vantile_core_test_emit_log_events(handle, events, lengths, objects, 1)
+            print("delivered", calls)
+            engines.clear()
+            print("account released", released)
+
+        atexit.register(client_exit_hook)
+        """
+    ) + PRELUDE + textwrap.dedent(
+        """
+        CORE.vantile_core_test_emit_log_events.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p,
+                                                           ctypes.c_void_p, ctypes.c_uint64]
+        corvane_python.report_corvane_event = lambda event, obj: calls.append(event.message)
+        released = []
+
+        class ReleasedAccount:
+            def __del__(self):
+                released.append(True)
+
+        engines = [corvane_python.CorvaneSyncEngine(SyncEngineCreateArgs(""), ReleasedAccount(), Context(), None)]
+        handle = CORE.vantile_core_test_last_engine()
+        events = (ctypes.c_char_p * 1)(b"I:at exit")
+        lengths = (ctypes.c_uint64 * 1)(9)
+        objects = (ctypes.c_void_p * 1)(None)
+        """
+    )
+    result = run_python(script)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == ["delivered ['at exit']", "account released [True]"]
+    assert result.stderr == ""
 
 
 def test_a_handler_may_drop_the_last_reference_to_its_engine(monkeypatch):

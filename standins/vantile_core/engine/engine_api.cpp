@@ -79,6 +79,13 @@ int32_t cffi_transport_receive_event(VantileSyncEngine* handle, uint8_t** data, 
     *data = event->data;
     *length = event->length;
     *capacity = event->capacity;
+  } else if (status != VANTILE_CORE_ESUCCESS && engine::leave_data_on_failure.load()) {
+    // Bytes that are not the caller's: a caller that reads them gets this
+    // text, and one that gives them back leaves a fault in the ledger.
+    static uint8_t left_behind[] = "left behind by a failed receive";
+    *data = left_behind;
+    *length = sizeof left_behind - 1;
+    *capacity = sizeof left_behind;
   }
   return status;
 }

@@ -19,7 +19,11 @@ int32_t vantile_core_test_emit_log_events(VantileSyncEngine* handle, const uint8
   if (engine == nullptr) return -1;
   engine::LogBatch batch;
   for (uint64_t i = 0; i < count; ++i) {
-    batch.events.emplace_back(reinterpret_cast<const char*>(data[i]), lengths[i]);
+    if (data[i] == nullptr) {
+      batch.events.push_back({std::nullopt, lengths[i]});
+    } else {
+      batch.events.push_back({std::string(reinterpret_cast<const char*>(data[i]), lengths[i])});
+    }
     batch.objects.push_back(objects[i]);
   }
   return engine->emit_and_wait(std::move(batch)) ? 0 : -1;
@@ -39,6 +43,9 @@ uint64_t vantile_core_test_send_calls(void) { return engine::send_calls.load(); 
 uint64_t vantile_core_test_dfc_free_calls(void) { return engine::dfc_free_calls.load(); }
 void* vantile_core_test_last_create_context(void) { return engine::last_create_context.load(); }
 void* vantile_core_test_last_create_server(void) { return engine::last_create_server.load(); }
+void vantile_core_test_leave_data_on_failure(int32_t leave) {
+  engine::leave_data_on_failure.store(leave != 0);
+}
 VantileSyncEngine* vantile_core_test_last_engine(void) {
   return static_cast<VantileSyncEngine*>(engine::last_engine.load());
 }

@@ -19,9 +19,10 @@ bool deliver(const LogBatch& batch) {
   if (logger == nullptr) return false;
   std::vector<const std::uint8_t*> data;
   std::vector<std::uint64_t> lengths;
-  for (const std::string& event : batch.events) {
-    data.push_back(reinterpret_cast<const std::uint8_t*>(event.data()));
-    lengths.push_back(event.size());
+  for (const LoggedEvent& event : batch.events) {
+    data.push_back(event.bytes ? reinterpret_cast<const std::uint8_t*>(event.bytes->data())
+                               : nullptr);
+    lengths.push_back(event.bytes ? event.bytes->size() : event.null_length);
   }
   logger(data.data(), lengths.data(), batch.objects.data(), batch.events.size());
   g_calls.fetch_add(1);

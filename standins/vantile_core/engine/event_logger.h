@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,16 @@ namespace vantile_core::engine {
 void set_event_logger(VantileEventLogCallback callback);
 bool has_event_logger();
 
+// One log event: its bytes, or none (handed out as a null pointer that still
+// claims `null_length` bytes, as a faulty engine might).
+struct LoggedEvent {
+  std::optional<std::string> bytes;
+  std::uint64_t null_length = 0;
+};
+
 // A batch of log events owned by the library until it has been delivered.
 struct LogBatch {
-  std::vector<std::string> events;
+  std::vector<LoggedEvent> events;
   std::vector<void*> objects;  // borrowed from whoever asked for the batch
 };
 

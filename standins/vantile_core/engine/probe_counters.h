@@ -1,4 +1,4 @@
-// What the test hooks count, kept where the engine code can bump it.
+// What the test hooks count or switch, kept where the engine code can reach it.
 #pragma once
 
 #include <atomic>
@@ -12,5 +12,6 @@ inline std::atomic<std::uint64_t> dfc_free_calls{0};
 inline std::atomic<void*> last_create_context{nullptr};
 inline std::atomic<void*> last_create_server{nullptr};
 inline std::atomic<void*> last_engine{nullptr};
+inline std::atomic<bool> leave_data_on_failure{false};
 
 }  // namespace vantile_core::engine

@@ -128,7 +128,7 @@ void Engine::run() {
       } else if (ending_) {
         break;
       } else if (chatter_) {
-        chatter = LogBatch{{*chatter_}, {nullptr}};
+        chatter = LogBatch{{LoggedEvent{*chatter_}}, {nullptr}};
       }
     }
     // Outside every lock: the logger takes the caller's own locks.

@@ -164,6 +164,17 @@ TEST_F(EngineTest, StoppedEngineRefusesSendsAndDrainsWhatIsQueued) {
   EXPECT_EQ(send(engine, "late"), VANTILE_CORE_EENGINESTOPPED);
   EXPECT_EQ(receive(engine).event, "kept");
   EXPECT_EQ(receive(engine).status, VANTILE_CORE_EENGINESTOPPED);
+
+  // Asked to, a failed receive leaves bytes of its own in the out-values.
+  vantile_core_test_leave_data_on_failure(1);
+  uint8_t* data = nullptr;
+  uint64_t length = 0, capacity = 0;
+  EXPECT_EQ(cffi_transport_receive_event(engine, &data, &length, &capacity),
+            VANTILE_CORE_EENGINESTOPPED);
+  vantile_core_test_leave_data_on_failure(0);
+  ASSERT_NE(data, nullptr);
+  EXPECT_GT(length, 0u);
+  EXPECT_EQ(vantile_core_test_live_count("event"), 0u) << "nothing the caller may give back";
   cffi_transport_destroy(engine);
 }
 
@@ -195,7 +206,9 @@ void record_log_events(const uint8_t* const* data, const uint64_t* lengths, void
                        uint64_t count) {
   LoggedCall call{std::this_thread::get_id(), {}, {}, 0};
   for (uint64_t i = 0; i < count; ++i) {
-    call.events.emplace_back(reinterpret_cast<const char*>(data[i]), lengths[i]);
+    call.events.push_back(data[i] == nullptr
+                              ? "null:" + std::to_string(lengths[i])
+                              : std::string(reinterpret_cast<const char*>(data[i]), lengths[i]));
     call.objects.push_back(objects[i]);
   }
   // A binding asks for the queue length while holding its own lock; the
@@ -212,21 +225,22 @@ TEST_F(EngineTest, LogEventsArriveInBatchesOnTheEngineThread) {
   g_logged.clear();
   ASSERT_EQ(send(engine, "queued"), VANTILE_CORE_ESUCCESS);
   int object = 0;
-  const uint8_t* data[] = {bytes("one"), bytes("two")};
-  const uint64_t lengths[] = {3, 3};
-  void* objects[] = {&object, nullptr};
-  EXPECT_EQ(vantile_core_test_emit_log_events(engine, data, lengths, objects, 2), -1)
+  // The last one goes out as a null pointer that still claims 5 bytes.
+  const uint8_t* data[] = {bytes("one"), bytes("two"), nullptr};
+  const uint64_t lengths[] = {3, 3, 5};
+  void* objects[] = {&object, nullptr, nullptr};
+  EXPECT_EQ(vantile_core_test_emit_log_events(engine, data, lengths, objects, 3), -1)
       << "no logger registered yet";
 
   register_event_logger(record_log_events);
   const uint64_t calls = vantile_core_test_logger_calls();
-  ASSERT_EQ(vantile_core_test_emit_log_events(engine, data, lengths, objects, 2), 0);
+  ASSERT_EQ(vantile_core_test_emit_log_events(engine, data, lengths, objects, 3), 0);
   ASSERT_EQ(vantile_core_test_emit_log_events(engine, nullptr, nullptr, nullptr, 0), 0);
   EXPECT_EQ(vantile_core_test_logger_calls(), calls + 2);
   ASSERT_EQ(g_logged.size(), 2u);
   EXPECT_NE(g_logged[0].thread, std::this_thread::get_id());
-  EXPECT_EQ(g_logged[0].events, (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(g_logged[0].objects, (std::vector<void*>{&object, nullptr}));
+  EXPECT_EQ(g_logged[0].events, (std::vector<std::string>{"one", "two", "null:5"}));
+  EXPECT_EQ(g_logged[0].objects, (std::vector<void*>{&object, nullptr, nullptr}));
   EXPECT_EQ(g_logged[0].queue_length, 1u);
   EXPECT_TRUE(g_logged[1].events.empty());
   EXPECT_EQ(g_logged[1].thread, g_logged[0].thread);

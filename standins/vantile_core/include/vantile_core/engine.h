@@ -89,7 +89,7 @@ VANTILE_CORE_API int32_t cffi_transport_send_event(VantileSyncEngine* engine,
  * On success a null *data means that no event is queued (the call never
  * waits); otherwise the caller copies *length bytes and gives the buffer back
  * with cffi_transport_destroy_event. On any other status the out-values are
- * left alone. */
+ * left alone, unless a test asked otherwise (engine_hooks.h). */
 VANTILE_CORE_API int32_t cffi_transport_receive_event(VantileSyncEngine* engine, uint8_t** data,
                                                       uint64_t* length, uint64_t* capacity);
 

@@ -16,8 +16,9 @@ extern "C" {
 #endif
 
 /* Has the engine's thread call the event logger once with these `count`
- * events (their bytes copied by the library; the objects passed on as given)
- * and waits until that call returned. 0 when it was delivered; -1 when no
+ * events (their bytes copied by the library; the objects passed on as given;
+ * an event whose data is null goes out as a null pointer with its length as
+ * given) and waits until that call returned. 0 when it was delivered; -1 when no
  * logger is registered or the engine is null, destroyed or ending. The
  * objects only need to stay alive until this function returns. */
 VANTILE_CORE_API int32_t vantile_core_test_emit_log_events(VantileSyncEngine* engine,
@@ -49,6 +50,11 @@ VANTILE_CORE_API uint64_t vantile_core_test_dfc_free_calls(void);
 VANTILE_CORE_API void* vantile_core_test_last_create_context(void);
 VANTILE_CORE_API void* vantile_core_test_last_create_server(void);
 VANTILE_CORE_API VantileSyncEngine* vantile_core_test_last_engine(void);
+
+/* Nonzero: from now on a receive that fails (any status but success) still
+ * sets the out-values, to bytes of the library's own that the caller must
+ * neither read nor give back. 0 (the start): they are left alone. */
+VANTILE_CORE_API void vantile_core_test_leave_data_on_failure(int32_t leave);
 
 #ifdef __cplusplus
 }
