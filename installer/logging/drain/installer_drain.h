@@ -3,9 +3,9 @@
 // The logging thread's side of the installer log: level filter, then a
 // non-blocking send of the rendered record into the channel. A record that
 // finds the channel full is dropped and counted; the count is reported by an
-// Error record (pair "count") in front of the next record that finds room.
+// Error record (pair "count") in front of the next record that finds room,
+// or in front of the finish message when no record follows (LoggingGuard).
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,10 @@ namespace vantile::logging {
 // The overflow notice: the channel drain's name, then what happened.
 inline constexpr std::string_view kOverflowMessage =
     "INSTALLER_LOGGER: logger dropped messages due to channel overflow";
+
+// Queues, without waiting, the Error record that reports `dropped` records.
+LogChannel::SendResult send_overflow_notice(LogChannel& channel, std::size_t dropped,
+                                            const events::LoggerPairs& logger_pairs);
 
 class InstallerDrain final : public events::Drain {
  public:
@@ -38,7 +42,6 @@ class InstallerDrain final : public events::Drain {
 
   std::shared_ptr<LogChannel> channel_;
   const std::uint8_t filter_level_;
-  alignas(64) std::atomic<std::size_t> dropped_{0};
 };
 
 }  // namespace vantile::logging

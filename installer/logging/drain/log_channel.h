@@ -1,7 +1,8 @@
 #pragma once
 
 // The bounded channel between the logging threads and the drain thread:
-// 4096 messages, sends that never wait, one receiver.
+// 4096 messages, sends that never wait, one receiver, and the count of
+// records dropped because they found it full.
 //
 // A ring of cells with a sequence number each (a bounded multi-producer
 // queue): a sender takes room with one compare-and-swap, renders the record
@@ -58,6 +59,12 @@ class LogChannel {
   // Messages queued and not yet taken; exact only while nobody sends.
   std::size_t queued() const noexcept;
 
+  // Records that found no room and are not reported yet. Any thread.
+  void count_dropped(std::size_t records) noexcept { dropped_.fetch_add(records, std::memory_order_relaxed); }
+  bool has_dropped() const noexcept { return dropped_.load(std::memory_order_relaxed) != 0; }
+  // The count so far, which starts again from 0.
+  std::size_t take_dropped() noexcept { return dropped_.exchange(0, std::memory_order_relaxed); }
+
   // Receiver: waits for the next message and moves it out of the channel,
   // freeing its room before the caller works on it.
   void receive(Received& message);
@@ -96,6 +103,7 @@ class LogChannel {
   alignas(64) std::atomic<bool> closed_{false};
   std::atomic<bool> receiver_sleeping_{false};
   alignas(64) std::atomic<std::uint64_t> receive_position_{0};
+  alignas(64) std::atomic<std::size_t> dropped_{0};
   std::mutex sleep_mutex_;
   std::condition_variable wake_up_;
 };

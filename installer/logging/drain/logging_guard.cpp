@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "installer/logging/drain/installer_drain.h"
 #include "vantile/platform/thread_name.h"
 
 namespace vantile::logging {
@@ -17,6 +18,13 @@ void run_drain(LogChannel& channel, std::unique_ptr<RecordSink> sink) noexcept {
   }
   channel.close();
   sink.reset();
+}
+
+template <class Send>
+void send_waiting_for_room(Send send) noexcept {
+  // The drain thread frees room steadily; a short nap between tries keeps
+  // this thread off the core it needs.
+  while (send() == LogChannel::SendResult::full) std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 }  // namespace
@@ -35,10 +43,11 @@ LoggingGuard& LoggingGuard::operator=(LoggingGuard&& other) noexcept {
 
 void LoggingGuard::release() noexcept {
   if (channel_) {
-    // The drain thread frees room steadily; a short nap between tries keeps
-    // this thread off the core it needs.
-    while (channel_->try_send_finish() == LogChannel::SendResult::full)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Drops are otherwise reported in front of the next record; none follows
+    // the last ones, so their count goes in ahead of the finish message.
+    if (const std::size_t dropped = channel_->take_dropped(); dropped != 0)
+      send_waiting_for_room([&] { return send_overflow_notice(*channel_, dropped, {}); });
+    send_waiting_for_room([&] { return channel_->try_send_finish(); });
   }
   if (drain_thread_.joinable()) drain_thread_.join();
   drain_thread_ = std::thread();

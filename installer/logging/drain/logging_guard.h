@@ -10,10 +10,11 @@
 
 namespace vantile::logging {
 
-// Owns the drain thread. Releasing it queues the finish message (waiting for
-// room if the channel is full), so every record queued before is written,
-// then waits for the thread, which destroys its sink (finalizing the log
-// file) before it ends.
+// Owns the drain thread. Releasing it queues the overflow notice of drops not
+// reported yet, then the finish message (each waiting for room if the
+// channel is full), so every record queued before is written, then waits for
+// the thread, which destroys its sink (finalizing the log file) before it
+// ends.
 class LoggingGuard {
  public:
   LoggingGuard() noexcept = default;

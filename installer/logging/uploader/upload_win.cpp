@@ -1,5 +1,9 @@
+#include <windows.h>
+
 #include <exception>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "installer/logging/net/header_value.h"
 #include "installer/logging/net/multipart.h"
@@ -24,14 +28,29 @@ struct UploadJob {
   const UploadResultHook& on_result;
 };
 
+// The request body of one file. It is as large as the file, and like the
+// file's content it may not fit in memory; that fails this file as a read
+// that runs out of memory does, and the file stays for a later run.
+std::expected<std::string, SystemError> make_body(const UploadJob& job, std::string_view name,
+                                                  std::string_view content) {
+  try {
+    return net::build_multipart_body(job.updater_id, name, content, job.boundary);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(SystemError::from_win32(ERROR_NOT_ENOUGH_MEMORY));
+  } catch (const std::length_error&) {
+    return std::unexpected(SystemError::from_win32(ERROR_NOT_ENOUGH_MEMORY));
+  }
+}
+
 async::Task<UploadOutcome> upload_file(const UploadJob& job, std::filesystem::path path, std::string name) {
   auto content = co_await async::spawn_blocking([&path] { return read_file_content(path); });
   if (!content) co_return std::unexpected(upload_errors::ReadFile{path, std::move(content.error())});
 
-  std::string body = net::build_multipart_body(job.updater_id, name, *content, job.boundary);
+  auto body = make_body(job, name, *content);
   content = std::string();  // the body holds a copy; do not keep both in memory
+  if (!body) co_return std::unexpected(upload_errors::ReadFile{path, std::move(body.error())});
 
-  auto response = co_await job.client.post(job.content_type, std::move(body), job.request_timeout);
+  auto response = co_await job.client.post(job.content_type, std::move(*body), job.request_timeout);
   if (!response) {
     if (response.error().kind == http::HttpFailure::Kind::timeout)
       co_return std::unexpected(upload_errors::Timeout{job.request_timeout});

@@ -42,6 +42,12 @@ std::expected<std::string, std::string> read_trace_record(TraceBuffer buffer) {
   const auto area = buffer.subspan(kTraceTextOffset, 2 * kTraceTextMaxUnits);
   std::size_t units = 0;
   while (units < kTraceTextMaxUnits && unit_at(area, units) != 0) ++units;
+  // A pair that the bound splits was sent whole: cutting between its halves
+  // would turn valid text into a lone surrogate, so the cut goes before it.
+  // The unit after the bound still lies inside the buffer.
+  if (units == kTraceTextMaxUnits && is_high_surrogate(unit_at(area, units - 1)) &&
+      is_low_surrogate(unit_at(buffer.subspan(kTraceTextOffset), units)))
+    --units;
   auto text = utf16le_to_utf8(area.first(2 * units));
   if (!text) return std::unexpected("trace buffer contains invalid UTF-16: " + text.error());
   return trace_line(value, *text);

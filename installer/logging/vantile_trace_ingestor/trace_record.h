@@ -5,7 +5,7 @@
 //   offset 0: value, unsigned 32-bit little-endian (its meaning is the
 //             bootstrap's own)
 //   offset 4: text, UTF-16LE units ending with a 0 unit; at most 2000 units
-//             are read
+//             are read, 1999 when unit 2000 would split a surrogate pair
 // Line: "(" value in lower-case hex ")" ": " text "\r\n".
 
 #include <cstddef>

@@ -22,8 +22,11 @@ using ByteView = std::span<const std::uint8_t>;
 class LogFile {
  public:
   virtual ~LogFile() = default;
-  // Writes every byte at the file's end, or fails.
+  // Writes every byte at the file's end, or fails. A failed write may have
+  // put part of the bytes down.
   virtual std::expected<void, IoError> write_all(ByteView bytes) = 0;
+  // Cuts the file to its first size bytes; the next write goes there.
+  virtual std::expected<void, IoError> truncate(std::uint64_t size) = 0;
 };
 
 class LogFileSystem {

@@ -32,6 +32,12 @@ class PosixLogFile final : public LogFile {
     return {};
   }
 
+  std::expected<void, IoError> truncate(std::uint64_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0)
+      return std::unexpected(last_os_io_error());
+    return {};
+  }
+
  private:
   int fd_;
 };

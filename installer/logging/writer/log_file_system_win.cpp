@@ -26,6 +26,14 @@ class WinLogFile final : public LogFile {
     return {};
   }
 
+  std::expected<void, IoError> truncate(std::uint64_t size) override {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN) || !::SetEndOfFile(file_.get()))
+      return std::unexpected(last_os_io_error());
+    return {};
+  }
+
  private:
   win::UniqueFile file_;
 };

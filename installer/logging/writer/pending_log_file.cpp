@@ -27,7 +27,13 @@ std::expected<PendingLogFile, IoError> PendingLogFile::create(LogFileSystem& fs,
 }
 
 std::expected<void, IoError> PendingLogFile::append(ByteView bytes) {
-  if (auto result = file_->write_all(bytes); !result) return result;
+  if (auto result = file_->write_all(bytes); !result) {
+    // Part of the bytes may be on disk (a full disk takes what fits). Behind
+    // them, the next append could not be read: a zlib stream cut short
+    // spoils every stream after it, and a torn line runs into the next.
+    whole_ = file_->truncate(written_).has_value();
+    return result;
+  }
   written_ += bytes.size();
   return {};
 }
@@ -56,7 +62,9 @@ std::expected<void, IoError> append_with_rotation(LogFileSystem& fs, const std::
     auto created = PendingLogFile::create(fs, folder, prefix);
     if (!created) return std::unexpected(std::move(created.error()));
     pending.emplace(std::move(*created));
-  } else if (must_rotate(pending->written(), bytes.size())) {
+  } else if (!pending->whole() || must_rotate(pending->written(), bytes.size())) {
+    // A file that could not be cut back ends at its torn append; only the
+    // bytes before it are readable, and nothing more goes behind it.
     if (auto finished = finalize_pending(pending); !finished) return finished;
     auto created = PendingLogFile::create(fs, folder, prefix);
     if (!created) return std::unexpected(std::move(created.error()));

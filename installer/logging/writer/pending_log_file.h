@@ -25,7 +25,8 @@ class PendingLogFile {
   static std::expected<PendingLogFile, IoError> create(LogFileSystem& fs, const std::filesystem::path& folder,
                                                        std::string_view prefix);
 
-  // Writes all bytes at the end; written grows only on success.
+  // Writes all bytes at the end; written grows only on success. A failed
+  // write is cut back to written, so the file holds whole appends only.
   std::expected<void, IoError> append(ByteView bytes);
 
   // Closes the file and renames it to prefix M "-" suffix for the first M
@@ -33,6 +34,9 @@ class PendingLogFile {
   std::expected<void, IoError> finalize() &&;
 
   std::uint64_t written() const noexcept { return written_; }
+  // False after a failed write that could not be cut back: the file ends in
+  // part of that write.
+  bool whole() const noexcept { return whole_; }
   const std::string& suffix() const noexcept { return suffix_; }
   const std::filesystem::path& path() const noexcept { return path_; }
 
@@ -47,6 +51,7 @@ class PendingLogFile {
   std::filesystem::path path_;
   std::unique_ptr<LogFile> file_;
   std::uint64_t written_ = 0;
+  bool whole_ = true;
 };
 
 // True when a file holding written bytes must be finished before taking
@@ -61,8 +66,9 @@ constexpr bool must_rotate(std::uint64_t written, std::uint64_t incoming) noexce
 std::expected<void, IoError> finalize_pending(std::optional<PendingLogFile>& pending);
 
 // Appends bytes to the pending file, creating it first when none is pending
-// and rotating by must_rotate. After a failed creation or rotation no file is
-// pending; after a failed write the file stays pending, its count unchanged.
+// and rotating by must_rotate or when the file is not whole. After a failed
+// creation or rotation no file is pending; after a failed write the file stays
+// pending, cut back to its count (or, when it could not be cut, not whole).
 std::expected<void, IoError> append_with_rotation(LogFileSystem& fs, const std::filesystem::path& folder,
                                                   std::string_view prefix, std::optional<PendingLogFile>& pending,
                                                   ByteView bytes);

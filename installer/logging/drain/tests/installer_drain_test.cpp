@@ -102,6 +102,28 @@ TEST_F(InstallerDrainTest, ANoticeThatFindsNoRoomIsCountedAsDroppedToo) {
   EXPECT_EQ(sink->texts[4098], "next");
 }
 
+TEST_F(InstallerDrainTest, DropsThatNoLaterRecordReportsAreWrittenBeforeTheDrainEnds) {
+  sink->stall_first = true;
+  with_logger([&] {
+    VANTILE_LOG(Info, kModule, "taken by the drain");
+    sink->wait_for([&] { return sink->stalled; });
+    for (int i = 1; i <= 4096 + 904; ++i) VANTILE_LOG(Info, kModule, events::message("record {}", i));
+  });
+  std::thread unstall([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sink->unstall();
+  });
+  guard.release();  // the channel is still full: the notice waits for room too
+  unstall.join();
+
+  ASSERT_EQ(sink->texts.size(), 1u + 4096u + 1u);
+  EXPECT_EQ(sink->texts[4096], "record 4096");
+  // 904 records, and the 903 notices that found no room in front of them.
+  EXPECT_EQ(sink->texts[4097], std::string(kOverflowMessage) + ", count: 1807");
+  EXPECT_EQ(sink->levels[4097], events::LogLevel::Error);
+  EXPECT_EQ(sink->texts_when_destroyed, 4098u);
+}
+
 TEST_F(InstallerDrainTest, ReleasingTheGuardAfterABurstWritesEveryRecordThenEndsTheSink) {
   with_logger([] {
     for (int i = 0; i < 4000; ++i) VANTILE_LOG(Info, kModule, events::message("burst {}", i));

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 
 #include "installer/logging/net/multipart.h"
@@ -15,8 +18,31 @@
 #include "installer/logging/uploader/uploader.h"
 #include "testing/cpp/scratch_folder.h"
 
+// While not 0, allocations of at least this many bytes fail, as they do in a
+// process whose address space is used up. Replaces the program's operator
+// new; the executable links the C++ library statically, so every allocation
+// of the uploader comes through here. The library's operator delete frees
+// with free(), as its own operator new allocates with malloc().
+std::atomic<std::size_t> g_failing_allocation_size{0};
+
+void* operator new(std::size_t size) {
+  const std::size_t failing = g_failing_allocation_size.load(std::memory_order_relaxed);
+  if (failing != 0 && size >= failing) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
 namespace vantile::logging {
 namespace {
+
+// Makes allocations from `size` bytes up fail while it lives.
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(std::size_t size) { g_failing_allocation_size.store(size); }
+  ~FailingAllocations() { g_failing_allocation_size.store(0); }
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
+};
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -344,6 +370,41 @@ TEST(Upload, ReportsAFileThatWentAwayAndSendsTheOthers) {
   ASSERT_NE(sent, nullptr);
   EXPECT_TRUE(sent->outcome.has_value());
   EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(Upload, ABodyThatCannotBeAllocatedFailsThatFileOnly) {
+  LoopbackHttpServer server([](const testing::ReceivedRequest&) { return ok(); });
+  const ScratchFolder folder;
+  const std::string big_content(4 << 20, 'x');
+  const auto big = folder.write("1-0000-00000001", big_content);
+  const auto small = folder.write("2-0000-00000002", "small");
+  HookRecorder recorder{{}, folder.path()};
+  const Uploader uploader = make_uploader({server.url()}, recorder);
+
+  std::expected<std::size_t, UploadError> uploaded = 0;
+  {
+    // Reading the big file fits; its body, a few hundred bytes larger, does not.
+    const FailingAllocations failing(big_content.size() + 64);
+    uploaded = uploader.upload(folder.path());
+  }
+
+  ASSERT_EQ(uploaded.value_or(0), 2u);
+  const HookCall* failed = recorder.find("1-0000-00000001");
+  ASSERT_NE(failed, nullptr);
+  ASSERT_FALSE(failed->outcome.has_value());
+  const auto* read_file = failed->outcome.error().get_if<upload_errors::ReadFile>();
+  ASSERT_NE(read_file, nullptr) << failed->outcome.error().display_text();
+  EXPECT_EQ(read_file->path, big);
+  EXPECT_EQ(read_file->error.code, ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_TRUE(failed->outcome.error().display_text().starts_with("failed to read log file " + path_text(big) + ": "));
+  const HookCall* sent = recorder.find("2-0000-00000002");
+  ASSERT_NE(sent, nullptr);
+  EXPECT_TRUE(sent->outcome.has_value());
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].uploaded_file_name(), "2-0000-00000002");
+  // The hook deleted what was sent; the big file stays for a later run.
+  EXPECT_FALSE(std::filesystem::exists(small));
+  EXPECT_TRUE(std::filesystem::exists(big));
 }
 
 TEST(Upload, ReportsConnectionFailuresAsTransportErrors) {

@@ -40,10 +40,26 @@ TEST(TraceRecord, BecomesALineWithTheValueInLowerCaseHex) {
 }
 
 TEST(TraceRecord, ReadsAtMost2000Units) {
-  // A text longer than the buffer holds, with no 0 unit in it.
-  const std::u16string long_text(3000, u'x');
-  const auto buffer = buffer_with(0x10, long_text);
-  EXPECT_EQ(read_trace_record(TraceBuffer(buffer)).value(), "(10): " + std::string(2000, 'x') + "\r\n");
+  const std::u16string x1999(1999, u'x');
+  const struct {
+    const char* what;
+    std::u16string units;
+    std::string text;
+  } kCases[] = {
+      // A text longer than the buffer holds, with no 0 unit in it.
+      {"3000 units", std::u16string(3000, u'x'), std::string(2000, 'x')},
+      {"a pair ending at the bound", std::u16string(1998, u'x') + u"\U0001F600y", std::string(1998, 'x') + "\xF0\x9F\x98\x80"},
+      // The bound would keep the first half only: the cut comes before the pair.
+      {"a pair across the bound", x1999 + u"\U0001F600", std::string(1999, 'x')},
+      {"a pair across the bound, more after it", x1999 + u"\U0001F600" + std::u16string(100, u'z'), std::string(1999, 'x')},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const auto buffer = buffer_with(0x10, c.units);
+    const auto line = read_trace_record(TraceBuffer(buffer));
+    ASSERT_TRUE(line) << line.error();
+    EXPECT_EQ(*line, "(10): " + c.text + "\r\n");
+  }
 }
 
 TEST(TraceRecord, RefusesUnpairedSurrogates) {
@@ -54,8 +70,10 @@ TEST(TraceRecord, RefusesUnpairedSurrogates) {
       {u"ab\xD800", "trace buffer contains invalid UTF-16: unpaired surrogate 0xd800 at unit 2"},
       {u"\xDC00x", "trace buffer contains invalid UTF-16: unpaired surrogate 0xdc00 at unit 0"},
       {u"a\xD83D" "b", "trace buffer contains invalid UTF-16: unpaired surrogate 0xd83d at unit 1"},
-      // A pair cut by the 2000-unit limit loses its second half.
-      {std::u16string(1999, u'x') + u"\U0001F600", "trace buffer contains invalid UTF-16: unpaired surrogate 0xd83d at unit 1999"},
+      // Lone halves the bootstrap itself sent at the bound stay refused.
+      {std::u16string(1999, u'x') + u"\xD83D", "trace buffer contains invalid UTF-16: unpaired surrogate 0xd83d at unit 1999"},
+      {std::u16string(1999, u'x') + u"\xD83Dy", "trace buffer contains invalid UTF-16: unpaired surrogate 0xd83d at unit 1999"},
+      {std::u16string(1998, u'x') + u"\xD83D\U0001F600", "trace buffer contains invalid UTF-16: unpaired surrogate 0xd83d at unit 1998"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.error));

@@ -67,6 +67,18 @@ TEST_F(TraceLogWriterTest, AFailedLineIsLostAndTheNextOneTriesAgain) {
   EXPECT_EQ(folder.read(folder.file_names()[0]), "kept\r\n");
 }
 
+TEST_F(TraceLogWriterTest, ALineTornByAFailedWriteDoesNotMergeWithTheNext) {
+  TraceLogWriter writer(folder.path(), fs);
+  ASSERT_TRUE(writer.append("(1): kept\r\n"));
+  fs.failing_writes = 1;
+  fs.failed_write_keeps = 5;
+  EXPECT_FALSE(writer.append("(2): torn\r\n"));
+  ASSERT_TRUE(writer.append("(3): next\r\n"));
+  writer.finish();
+  EXPECT_EQ(folder.file_names(), std::vector<std::string>{"vnt_trace_1-3fa2-6760c9b1"});
+  EXPECT_EQ(folder.read("vnt_trace_1-3fa2-6760c9b1"), "(1): kept\r\n(3): next\r\n");
+}
+
 TEST_F(TraceLogWriterTest, AFailedFinalizationIsLoggedAndTheFileKeepsItsTemporaryName) {
   auto drain = std::make_shared<events::testing::RecordingDrain>();
   events::LOGGER.scope(&itl::CopierRegistry::current_thread, events::LoggerHandle(drain), [&] {

@@ -1,5 +1,6 @@
 // The Windows side of the log file seam: exclusive creation without
-// sharing, the Win32 error codes for a taken name, renames and folders.
+// sharing, cutting a file back, the Win32 error codes for a taken name,
+// renames and folders.
 
 #include <windows.h>
 
@@ -34,6 +35,18 @@ TEST(WinLogFileSystem, AnOpenLogFileRefusesEveryOtherOpener) {
 
   file->reset();
   EXPECT_EQ(folder.read("~1-0000-00000000"), "data");
+}
+
+TEST(WinLogFileSystem, ACutFileTakesTheNextWriteWhereItNowEnds) {
+  ScratchFolder folder;
+  const auto path = folder.path() / "~1-0000-00000000";
+  auto file = system_log_file_system().create_new(path);
+  ASSERT_TRUE(file) << file.error().text;
+  ASSERT_TRUE((*file)->write_all(bytes_of("whole|torn part")));
+  ASSERT_TRUE((*file)->truncate(6));
+  ASSERT_TRUE((*file)->write_all(bytes_of("next")));
+  file->reset();
+  EXPECT_EQ(folder.read("~1-0000-00000000"), "whole|next");
 }
 
 TEST(WinLogFileSystem, ATakenNameIsReportedAsAlreadyExisting) {

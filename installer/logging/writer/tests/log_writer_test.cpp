@@ -140,6 +140,27 @@ TEST_F(LogWriterTest, AFailedAppendLosesOnlyThatChunk) {
   EXPECT_EQ(chunks_done, 2) << "a chunk that could not be appended is still reported";
 }
 
+TEST_F(LogWriterTest, AChunkTornByAFailedWriteCostsOnlyThatChunk) {
+  CapturedStream stderr_capture(platform::StandardStream::error);
+  auto writer = make_writer();
+  ASSERT_TRUE(writer->write("chunk 1\n"));
+  writer->finish_chunk();
+  fs.failing_writes = 1;
+  fs.failed_write_keeps = 9;  // half of the chunk, then the disk is full
+  ASSERT_TRUE(writer->write("chunk 2 torn\n"));
+  writer->finish_chunk();
+  ASSERT_TRUE(writer->write("chunk 3, after space came back\n"));
+  writer.reset();
+
+  EXPECT_EQ(stderr_capture.text(),
+            "installer logging: failed to append to log file: " + ScriptedFileSystem::injected_error().text + "\n");
+  ASSERT_EQ(fs.renamed.size(), 1u);
+  const auto streams = inflate_streams(folder.read(fs.renamed[0].second.filename().string()));
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_EQ(streams[0].text, "chunk 1\n");
+  EXPECT_EQ(streams[1].text, "chunk 3, after space came back\n");
+}
+
 TEST_F(LogWriterTest, AFailedFinalizationIsReportedAndTheFileKeepsItsTemporaryName) {
   CapturedStream stderr_capture(platform::StandardStream::error);
   auto writer = make_writer();

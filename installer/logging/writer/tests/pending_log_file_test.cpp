@@ -122,15 +122,40 @@ TEST_F(PendingLogFileTest, AFailedRotationLeavesNoFilePending) {
 }
 
 TEST_F(PendingLogFileTest, AFailedWriteKeepsTheFileAndItsCount) {
+  for (const std::size_t torn : {0u, 3u, 5u}) {
+    SCOPED_TRACE(::testing::Message() << torn << " bytes of the failed write on disk");
+    std::optional<PendingLogFile> pending;
+    ASSERT_TRUE(append_with_rotation(fs, folder.path(), "", pending, bytes_of("first")));
+    fs.failing_writes = 1;
+    fs.failed_write_keeps = torn;
+    EXPECT_FALSE(append_with_rotation(fs, folder.path(), "", pending, bytes_of("second")));
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->written(), 5u);
+    // The next append follows the last whole one, not the torn bytes.
+    ASSERT_TRUE(append_with_rotation(fs, folder.path(), "", pending, bytes_of("third")));
+    EXPECT_EQ(pending->written(), 10u);
+    const auto name = pending->path().filename().string();
+    ASSERT_TRUE(std::move(*pending).finalize());
+    EXPECT_EQ(folder.read(name.substr(1)), "firstthird");
+  }
+  EXPECT_EQ(fs.created.size(), 3u);
+}
+
+TEST_F(PendingLogFileTest, ATornFileThatCannotBeCutBackEndsThereAndTheNextAppendOpensANewOne) {
   std::optional<PendingLogFile> pending;
   ASSERT_TRUE(append_with_rotation(fs, folder.path(), "", pending, bytes_of("first")));
   fs.failing_writes = 1;
+  fs.failed_write_keeps = 3;
+  fs.failing_truncations = 1;
   EXPECT_FALSE(append_with_rotation(fs, folder.path(), "", pending, bytes_of("second")));
   ASSERT_TRUE(pending);
-  EXPECT_EQ(pending->written(), 5u);
+  EXPECT_FALSE(pending->whole());
   ASSERT_TRUE(append_with_rotation(fs, folder.path(), "", pending, bytes_of("third")));
-  EXPECT_EQ(pending->written(), 10u);
-  EXPECT_EQ(fs.created.size(), 1u);
+  EXPECT_TRUE(pending->whole());
+  EXPECT_EQ(pending->written(), 5u);
+  ASSERT_TRUE(std::move(*pending).finalize());
+  EXPECT_EQ(folder.read("1-3fa2-6760c9b1"), "firstsec");
+  EXPECT_EQ(folder.read("1-0007-6760c9b1"), "third");
 }
 
 }  // namespace

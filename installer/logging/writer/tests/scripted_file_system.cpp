@@ -1,23 +1,34 @@
 #include "installer/logging/writer/tests/scripted_file_system.h"
 
+#include <algorithm>
+
 namespace vantile::logging::testing {
 
 namespace {
 
 class ScriptedFile final : public LogFile {
  public:
-  ScriptedFile(std::unique_ptr<LogFile> inner, int& failing_writes) : inner_(std::move(inner)), failing_(failing_writes) {}
+  ScriptedFile(std::unique_ptr<LogFile> inner, ScriptedFileSystem& fs) : inner_(std::move(inner)), fs_(fs) {}
   std::expected<void, IoError> write_all(ByteView bytes) override {
-    if (failing_ > 0) {
-      --failing_;
+    if (fs_.failing_writes > 0) {
+      --fs_.failing_writes;
+      if (auto kept = inner_->write_all(bytes.first(std::min(fs_.failed_write_keeps, bytes.size()))); !kept)
+        return kept;
       return std::unexpected(ScriptedFileSystem::injected_error());
     }
     return inner_->write_all(bytes);
   }
+  std::expected<void, IoError> truncate(std::uint64_t size) override {
+    if (fs_.failing_truncations > 0) {
+      --fs_.failing_truncations;
+      return std::unexpected(ScriptedFileSystem::injected_error());
+    }
+    return inner_->truncate(size);
+  }
 
  private:
   std::unique_ptr<LogFile> inner_;
-  int& failing_;
+  ScriptedFileSystem& fs_;
 };
 
 }  // namespace
@@ -34,7 +45,7 @@ std::expected<std::unique_ptr<LogFile>, IoError> ScriptedFileSystem::create_new(
   auto file = system_log_file_system().create_new(path);
   if (!file) return file;
   created.push_back(path);
-  return std::make_unique<ScriptedFile>(std::move(*file), failing_writes);
+  return std::make_unique<ScriptedFile>(std::move(*file), *this);
 }
 
 bool ScriptedFileSystem::exists(const std::filesystem::path& path) { return system_log_file_system().exists(path); }

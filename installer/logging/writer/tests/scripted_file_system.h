@@ -28,10 +28,14 @@ class ScriptedFileSystem final : public LogFileSystem {
   std::deque<std::array<std::uint8_t, 2>> randoms;
   std::optional<std::uint64_t> fixed_time;
 
-  // Failures to inject: the next n creations / writes / renames fail.
+  // Failures to inject: the next n creations / writes / cuts / renames fail.
   int failing_creations = 0;
   int failing_writes = 0;
+  int failing_truncations = 0;
   int failing_renames = 0;
+  // How many bytes a failing write puts down before it fails, as a full disk
+  // does.
+  std::size_t failed_write_keeps = 0;
 
   std::vector<std::filesystem::path> created;                                    // every path opened
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renamed;  // done renames
