@@ -89,10 +89,12 @@ class TestCommandLineLimit:
             assert str(raised.value) == LIMIT_MESSAGE + str(given)
         assert service.requests() == []
 
-    def test_command_line_ends_at_its_first_nul(self, machine):
-        machine.add_program(PROGRAM)
-        _quirr.launch_command_line_as_logged_in_user(PROGRAM + "\0 --ignored", False)
-        assert machine.requests()[0].endswith("command_line=" + PROGRAM)
+    @pytest.mark.parametrize("as_logged_in_user", [False, True])
+    def test_a_nul_inside_is_refused_before_anything_starts(self, alice_logged_in, as_logged_in_user):
+        with pytest.raises(ValueError) as raised:
+            _quirr.launch_command_line_as_logged_in_user(PROGRAM + "\0 --ignored", as_logged_in_user)
+        assert str(raised.value) == "embedded null character"
+        assert alice_logged_in.requests() == []
 
 
 class TestAsTheLoggedInUser:
