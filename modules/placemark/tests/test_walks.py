@@ -27,17 +27,30 @@ def test_missing_sync_root_manager_key_raises(machine, walk):
 
 
 class TestCleanup:
-    ENTRIES = ["Other!u1!a1", "Vantile!u1!a1", "Vantile!u1!a2", "Vantile!u1!business",
-               "Vantile!u1!mounted_a1", "Vantile!u1!personal", "Vantile!u2!a1", "Vantile!xu1!a1x"]
+    # In the registry's (case-blind) order. u11 stands for a user whose SID
+    # begins with u1's, as those of RID 11045 and RID 1104 do.
+    ENTRIES = ["Other!u1!a1", "Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2", "Vantile!u1!business",
+               "Vantile!u1!mounted_a1", "Vantile!u1!personal", "Vantile!u11!a1", "Vantile!u2!a1",
+               "Vantile!xu1!a1x"]
 
+    # The texts match whole "!"-separated parts only.
     @pytest.mark.parametrize("usersid, account_id, include_mounted, removed", [
-        ("u1", "a1", False, ["Vantile!u1!a1", "Vantile!u1!mounted_a1", "Vantile!xu1!a1x"]),
+        ("u1", "a1", False, ["Vantile!u1!a1"]),
+        ("u1", "a1", True, ["Vantile!u1!a1"]),
+        ("u1", "mounted_a1", False, ["Vantile!u1!mounted_a1"]),
         # Mounted roots count as suffixed when included, and so are kept.
-        ("u1", "a1", True, ["Vantile!u1!a1", "Vantile!xu1!a1x"]),
-        ("u1", "", False, ["Vantile!u1!a1", "Vantile!u1!a2", "Vantile!u1!mounted_a1", "Vantile!xu1!a1x"]),
+        ("u1", "mounted_a1", True, []),
+        ("u1", "", False, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2", "Vantile!u1!mounted_a1"]),
+        ("u1", "", True, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2"]),
+        ("u11", "", False, ["Vantile!u11!a1"]),
         ("u2", "a1", False, ["Vantile!u2!a1"]),
-        ("", "", True, ["Vantile!u1!a1", "Vantile!u1!a2", "Vantile!u2!a1", "Vantile!xu1!a1x"]),
+        ("xu1", "a1x", False, ["Vantile!xu1!a1x"]),
+        ("u1!a1", "", False, ["Vantile!u1!a1"]),  # a text may span parts
+        ("", "", True, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2", "Vantile!u11!a1",
+                        "Vantile!u2!a1", "Vantile!xu1!a1x"]),
         ("U1", "a1", False, []),  # case-sensitive
+        ("u", "a", False, []),    # no part is only the start of one
+        ("1", "1", False, []),    # nor only its end
         ("u3", "", False, []),
     ])
     def test_unregisters_the_plain_ids_holding_both_texts(self, machine, usersid, account_id,
@@ -53,7 +66,7 @@ class TestCleanup:
                "Vantile!u1!xa1", "Vantile!u1!ya1"]
         for sync_root_id in ids:
             add_entry(machine, sync_root_id)
-        placemark.unregister_all_cloud_files_roots("u1", "a1")
+        placemark.unregister_all_cloud_files_roots("u1", "")
         assert remaining_entries(machine) == ["Vantile!u1!personal"]
 
     def test_registrations_made_by_the_module_are_removed(self, machine, tmp_path):
