@@ -127,6 +127,12 @@ class TestAsTheLoggedInUser:
             [(2, ACTIVE), (3, DISCONNECTED)], NO_CONSOLE, [(1100, 3, CAROL)], (CAROL, 3)),
         "first explorer of a session": (
             [(2, ACTIVE)], NO_CONSOLE, [(1500, 2, CAROL), (1200, 2, BOB)], (CAROL, 2)),
+        # A terminal server: the one searched shell comes after 2,100 others
+        # in the system's list, past what an array of 1,024 or 2,048 ids
+        # holds.
+        "more processes than a first array holds": (
+            [(2, ACTIVE)], NO_CONSOLE,
+            [(10000 + 4 * n, 3, BOB) for n in range(2100)] + [(1200, 2, CAROL)], (CAROL, 2)),
     }
 
     @pytest.mark.parametrize("sessions, console, explorers, expected", SEARCHES.values(),
