@@ -10,6 +10,11 @@ from windows_standin import DEFAULT_USER, REG_DWORD, REG_EXPAND_SZ, REG_SZ, SYNC
 UNREGISTER = "StorageProviderSyncRootManager.Unregister"
 ROOT = "C:\\Users\\u\\Vantile"
 
+# User parts with folders of their own, for entries with many values.
+OTHER_FOLDERS = [(f"v{n:03}", f"C:\\Users\\v{n:03}\\Vantile") for n in range(100)]
+# An id as long as a registry key name can be: a SID and a long account id.
+LONG_ID = "Vantile!" + DEFAULT_USER + "!" + "a" * (255 - len("Vantile!" + DEFAULT_USER + "!"))
+
 WALKS = [
     lambda: placemark.unregister_all_cloud_files_roots("u1", "a1"),
     lambda: placemark.has_multiple_sync_root_owners(ROOT, "u1"),
@@ -115,6 +120,13 @@ class TestOwnership:
         ({"Vantile!u2!personal": {"u2": ROOT.upper()}}, False, False),
         ({"Vantile!u2!personal": {"u2": ROOT + "\\"}}, False, False),
         ({"Vantile!u2!personal": {"u2": "C:\\elsewhere", "u3": ROOT}}, False, True),
+        # Only the caller's own user part is passed over, not one that
+        # begins with it or that it begins with.
+        ({"Vantile!u10!personal": {"u10": ROOT}}, False, True),
+        ({"Vantile!u!personal": {"u": ROOT}}, False, True),
+        # At most 100 values of an entry are read.
+        ({"Vantile!u2!personal": dict(OTHER_FOLDERS[:99] + [("u2", ROOT)])}, False, True),
+        ({"Vantile!u2!personal": dict(OTHER_FOLDERS[:100] + [("u2", ROOT)])}, False, False),
         # Mounted roots are candidates only when included.
         ({"Vantile!u2!mounted_x": {"u2": ROOT}}, False, False),
         ({"Vantile!u2!mounted_x": {"u2": ROOT}}, True, True),
@@ -173,6 +185,7 @@ class TestRegistryListing:
     def test_rows_with_the_folder_or_the_status_of_the_read(self, machine):
         add_entry(machine, "Other!u9", {"u9": "D:\\other"})
         add_entry(machine, "Vantile", {"Vantile": "C:\\whole id"})
+        add_entry(machine, LONG_ID, {DEFAULT_USER: ROOT})
         add_entry(machine, "Vantile!u1!a1", {"u1": ROOT})
         add_entry(machine, "Vantile!u2!a1", {"u3": ROOT})
         add_entry(machine, "Vantile!u4!a1", {"u4": "x" * 512})
@@ -182,6 +195,7 @@ class TestRegistryListing:
         assert placemark.get_sync_roots_from_registry() == [
             ("Other!u9", "D:\\other"),
             ("Vantile", "C:\\whole id"),
+            (LONG_ID, ROOT),
             ("Vantile!u1!a1", ROOT),
             ("Vantile!u2!a1", "2"),
             ("Vantile!u4!a1", "234"),
