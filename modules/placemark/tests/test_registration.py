@@ -125,12 +125,23 @@ def _ran_while_called(call):
     return seen == [True]
 
 
-def test_folder_wait_keeps_the_interpreter_lock(machine, tmp_path):
+# Every function that waits for the folder; each but the registration asks
+# about a sync root registered beforehand.
+@pytest.mark.parametrize("call, registered_before, result", [
+    (register, False, None),
+    (lambda folder: placemark.is_cf_sync_root_type_winrt(str(folder)), True, True),
+    (lambda folder: placemark.get_sync_root_hydration_policy(str(folder)), True, (2, 8)),
+], ids=["register_sync_root", "is_cf_sync_root_type_winrt", "get_sync_root_hydration_policy"])
+def test_folder_wait_keeps_the_interpreter_lock(machine, tmp_path, call, registered_before, result):
     # The observer itself: a call that blocks with the lock released lets
     # the other thread run.
     assert _ran_while_called(lambda: time.sleep(0.05))
+    if registered_before:
+        machine.add_sync_root(SYNC_ROOT_ID, tmp_path)
     machine.complete_on_worker(100)
-    assert not _ran_while_called(lambda: register(tmp_path))
+    results = []
+    assert not _ran_while_called(lambda: results.append(call(tmp_path)))
+    assert results == [result]
     assert len(machine.sync_roots()) == 1
 
 
