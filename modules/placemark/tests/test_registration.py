@@ -177,18 +177,22 @@ def test_failed_platform_registration_writes_no_values(machine, tmp_path):
     assert machine.requests("RegSetValueExW") == []
 
 
-@pytest.mark.parametrize("point, code, values_after", [
-    ("RegOpenKeyExW", 5, ["Flags"]),
-    ("RegGetValueW@Flags", 5, ["Flags"]),
-    ("RegSetValueExW@Flags", 5, ["Flags"]),
-    ("RegGetValueW@AUMID", 5, ["Flags"]),
-    ("RegSetValueExW@AUMID", 5, ["Flags"]),
-    ("RegSetValueExW@CopyHook", 5, ["Flags", "AUMID"]),
-    ("RegCloseKey", 6, ["Flags", "AUMID"]),
+# point, the calls to it that go through first, the code of the one that
+# fails; the entry's values afterwards.
+@pytest.mark.parametrize("point, after, code, values_after", [
+    ("RegOpenKeyExW", 0, 5, ["Flags"]),
+    ("RegGetValueW@Flags", 0, 5, ["Flags"]),
+    ("RegSetValueExW@Flags", 0, 5, ["Flags"]),
+    ("RegGetValueW@AUMID", 0, 5, ["Flags"]),
+    ("RegSetValueExW@AUMID", 0, 5, ["Flags"]),
+    ("RegCloseKey", 0, 6, ["Flags", "AUMID"]),
+    ("RegOpenKeyExW", 1, 5, ["Flags", "AUMID"]),  # the entry opened again for CopyHook
+    ("RegSetValueExW@CopyHook", 0, 5, ["Flags", "AUMID"]),
+    ("RegCloseKey", 1, 6, ["Flags", "AUMID", "CopyHook"]),
 ])
-def test_failure_after_the_platform_registration_leaves_it_in_place(machine, tmp_path, point, code,
-                                                                    values_after):
-    machine.fail(point, code, times=1)
+def test_failure_after_the_platform_registration_leaves_it_in_place(machine, tmp_path, point, after,
+                                                                    code, values_after):
+    machine.fail(point, code, times=1, after=after)
     with pytest.raises(OSError) as raised:
         register(tmp_path)
     assert raised.value.winerror == win32(code)

@@ -59,7 +59,7 @@ class WindowsStandin:
             "standin_reset": ([], None),
             "standin_set_caller": ([wstr, ctypes.c_int, u32, u32], None),
             "standin_set_completion": ([ctypes.c_int, u32], None),
-            "standin_fail": ([wstr, ctypes.c_int, i32, wstr, ctypes.c_int], None),
+            "standin_fail": ([wstr, ctypes.c_int, i32, wstr, ctypes.c_int, ctypes.c_int], None),
             "standin_add_package": ([wstr, wstr, u16, u16, u16, u16, u32, wstr, wstr, wstr], None),
             "standin_packages": ([], wstr),
             "standin_provisioned_families": ([], wstr),
@@ -110,10 +110,11 @@ class WindowsStandin:
     def complete_on_worker(self, delay_ms=0):
         self._lib.standin_set_completion(1, delay_ms)
 
-    def fail(self, point, code, times=-1, kind=CALL, text=""):
+    def fail(self, point, code, times=-1, kind=CALL, text="", after=0):
         """Makes the named call fail with this code (an HRESULT, or a Win32
-        error for Win32 calls)."""
-        self._lib.standin_fail(point, kind, _signed(code), text, times)
+        error for Win32 calls), after letting the first `after` calls
+        through."""
+        self._lib.standin_fail(point, kind, _signed(code), text, times, after)
 
     def fail_operation(self, point, code, canceled=False, times=-1):
         self.fail(point, code, times, OPERATION_CANCELED if canceled else OPERATION_ERROR)

@@ -55,9 +55,10 @@ void standin_set_completion(int mode, std::uint32_t delay_ms) {
 }
 
 void standin_fail(const wchar_t* point, int kind, std::int32_t code, const wchar_t* text,
-                  int times) {
+                  int times, int after) {
   std::lock_guard lock(world_mutex());
-  world().faults.push_back({point, static_cast<FaultKind>(kind), code, text ? text : L"", times});
+  world().faults.push_back(
+      {point, static_cast<FaultKind>(kind), code, text ? text : L"", times, after});
 }
 
 void standin_add_package(const wchar_t* family, const wchar_t* full_name, std::uint16_t major,

@@ -24,9 +24,10 @@ STANDIN_API void standin_set_caller(const wchar_t* user_sid, int administrator,
 STANDIN_API void standin_set_completion(int mode, std::uint32_t delay_ms);
 // Makes the named call fail (kind 0), or its operation end with status Error
 // (1), Canceled (2) or a deployment result with this extended error code and
-// text (3); times: how many calls, -1 for all.
+// text (3); times: how many calls, -1 for all; after: how many calls go
+// through before the first one fails.
 STANDIN_API void standin_fail(const wchar_t* point, int kind, std::int32_t code,
-                              const wchar_t* text, int times);
+                              const wchar_t* text, int times, int after);
 
 // users: SIDs separated by ";"; empty: the caller.
 STANDIN_API void standin_add_package(const wchar_t* family, const wchar_t* full_name,
