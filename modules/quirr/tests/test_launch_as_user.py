@@ -4,7 +4,7 @@ for the logged-in user's shell, and process creation with its token."""
 import pytest
 
 import _quirr
-from conftest import hresult
+from conftest import hresult, started_process_id
 from windows_standin import (ACTIVE, CONNECTED, DEFAULT_USER, DENY_OPEN, DENY_TOKEN, DISCONNECTED,
                              IDLE, LISTEN, LOCAL_SYSTEM, NO_IMAGE_NAME)
 
@@ -43,7 +43,7 @@ class TestAsTheCaller:
     def test_starts_with_the_callers_own_environment_block(self, machine):
         machine.add_program(PROGRAM)
         pid = _quirr.launch_command_line_as_logged_in_user(f'"{PROGRAM}" --minimized', False)
-        assert pid >= 5000
+        assert pid == started_process_id(machine, PROGRAM)
         assert machine.requests() == [
             f'CreateProcessW user={DEFAULT_USER} session=1 flags=0x400 environment={DEFAULT_USER} '
             f'command_line="{PROGRAM}" --minimized']
@@ -101,7 +101,7 @@ class TestAsTheLoggedInUser:
     def test_starts_with_the_users_token_and_environment(self, alice_logged_in):
         pid = _quirr.launch_command_line_as_logged_in_user(PROGRAM, True)
         assert alice_logged_in.requests() == [as_user_request(ALICE, 1)]
-        assert pid >= 5000
+        assert pid == started_process_id(alice_logged_in, PROGRAM)
 
     def test_missing_program_is_an_os_error(self, alice_logged_in):
         with pytest.raises(OSError) as raised:

@@ -70,6 +70,7 @@ class WindowsStandin:
             "standin_add_session": ([u32, ctypes.c_int], None),
             "standin_set_console_session": ([u32], None),
             "standin_add_process": ([u32, u32, wstr, wstr, wstr, u32], None),
+            "standin_processes": ([], wstr),
             "standin_add_program": ([wstr], None),
             "standin_add_application": ([wstr], None),
             "standin_registry_create_key": ([ctypes.c_int, wstr], ctypes.c_int),
@@ -164,6 +165,16 @@ class WindowsStandin:
     def add_process(self, pid, session, image_path, user_sid=DEFAULT_USER, package_full_name="",
                     flags=0):
         self._lib.standin_add_process(pid, session, image_path, user_sid, package_full_name, flags)
+
+    def processes(self):
+        """[(pid, session, user SID, image)] in the system's list order; a
+        started program's image is its path, an activated application's its
+        application user model id."""
+        processes = []
+        for line in self._lib.standin_processes().splitlines():
+            pid, session, user_sid, image = line.split("\t")
+            processes.append((int(pid), int(session), user_sid, image))
+        return processes
 
     def add_program(self, path):
         self._lib.standin_add_program(path)

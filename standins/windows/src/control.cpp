@@ -131,6 +131,15 @@ void standin_add_process(std::uint32_t pid, std::uint32_t session, const wchar_t
                                package_full_name ? package_full_name : L"", flags});
 }
 
+const wchar_t* standin_processes() {
+  std::lock_guard lock(world_mutex());
+  std::vector<std::wstring> lines;
+  for (const ProcessRecord& p : world().processes)
+    lines.push_back(std::to_wstring(p.pid) + L"\t" + std::to_wstring(p.session) + L"\t" + p.user_sid +
+                    L"\t" + p.image_path);
+  return returned_text(joined_lines(lines));
+}
+
 void standin_add_program(const wchar_t* path) {
   std::lock_guard lock(world_mutex());
   world().programs.insert(path);

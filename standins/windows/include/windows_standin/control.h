@@ -52,6 +52,9 @@ STANDIN_API void standin_set_console_session(std::uint32_t id);
 STANDIN_API void standin_add_process(std::uint32_t pid, std::uint32_t session,
                                      const wchar_t* image_path, const wchar_t* user_sid,
                                      const wchar_t* package_full_name, std::uint32_t flags);
+// One line per process, in the system's list order: its id, session, user
+// SID and image, separated by tabs.
+STANDIN_API const wchar_t* standin_processes();
 STANDIN_API void standin_add_program(const wchar_t* path);
 STANDIN_API void standin_add_application(const wchar_t* app_user_model_id);
 
