@@ -2,6 +2,7 @@
 
 #include <pybind11/stl.h>
 
+#include "modules/common/text_arguments.h"
 #include "modules/placemark/cloud_files_queries.h"
 #include "modules/placemark/sync_root_registration.h"
 #include "modules/placemark/sync_root_walks.h"
@@ -66,17 +67,24 @@ constexpr const char* kPokeConnectSyncRootDoc = R"(
 }  // namespace
 
 void register_placemark_functions(py::module_& module) {
+  // Texts that go on to Windows refuse a NUL; those of the two walks
+  // (usersid, account_id, the root path of the ownership check) are only
+  // compared with the registry's texts.
+  using vantile::modules::refusing_embedded_nul;
   // Functions whose argument has no keyword name take it by position only.
-  module.def("register_sync_root", &register_sync_root, kRegisterSyncRootDoc, py::arg("root_path"),
-             py::arg("root_display_name"), py::arg("root_identifier"),
+  module.def("register_sync_root", refusing_embedded_nul(&register_sync_root), kRegisterSyncRootDoc,
+             py::arg("root_path"), py::arg("root_display_name"), py::arg("root_identifier"),
              py::arg("root_icon_resource_path"), py::arg("hydration_policy") = HydrationPolicy::FULL);
-  module.def("unregister_sync_root", &unregister_sync_root, kUnregisterSyncRootDoc);
+  module.def("unregister_sync_root", refusing_embedded_nul(&unregister_sync_root),
+             kUnregisterSyncRootDoc);
   module.def("get_current_sync_roots", &get_current_sync_roots, kGetCurrentSyncRootsDoc);
   module.def("get_cloud_files_platform_version", &get_cloud_files_platform_version,
              kGetCloudFilesPlatformVersionDoc);
-  module.def("is_cf_sync_root_type", &is_cf_sync_root_type, kIsCfSyncRootTypeDoc);
-  module.def("is_cf_sync_root_type_winrt", &is_cf_sync_root_type_winrt, kIsCfSyncRootTypeWinrtDoc);
-  module.def("get_sync_root_hydration_policy", &get_sync_root_hydration_policy,
+  module.def("is_cf_sync_root_type", refusing_embedded_nul(&is_cf_sync_root_type),
+             kIsCfSyncRootTypeDoc);
+  module.def("is_cf_sync_root_type_winrt", refusing_embedded_nul(&is_cf_sync_root_type_winrt),
+             kIsCfSyncRootTypeWinrtDoc);
+  module.def("get_sync_root_hydration_policy", refusing_embedded_nul(&get_sync_root_hydration_policy),
              kGetSyncRootHydrationPolicyDoc, py::arg("root_path"));
   module.def("unregister_all_cloud_files_roots", &unregister_all_cloud_files_roots,
              kUnregisterAllCloudFilesRootsDoc, py::arg("usersid"), py::arg("account_id"),
@@ -86,9 +94,10 @@ void register_placemark_functions(py::module_& module) {
              py::arg("include_mounted_account_roots") = false);
   module.def("get_sync_roots_from_registry", &get_sync_roots_from_registry,
              kGetSyncRootsFromRegistryDoc);
-  module.def("check_cloud_files_reparse_tag", &check_cloud_files_reparse_tag,
+  module.def("check_cloud_files_reparse_tag", refusing_embedded_nul(&check_cloud_files_reparse_tag),
              kCheckCloudFilesReparseTagDoc);
-  module.def("poke_connect_sync_root", &poke_connect_sync_root, kPokeConnectSyncRootDoc);
+  module.def("poke_connect_sync_root", refusing_embedded_nul(&poke_connect_sync_root),
+             kPokeConnectSyncRootDoc);
 }
 
 }  // namespace placemark

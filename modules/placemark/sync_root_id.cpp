@@ -29,4 +29,15 @@ std::wstring_view sync_root_id_user_part(std::wstring_view id) {
   return id.substr(first + 1, last - first - 1);
 }
 
+bool sync_root_id_contains(std::wstring_view id, std::wstring_view text) {
+  if (text.empty()) return true;
+  // Every occurrence is tried, overlapping ones too: "u!u" stands whole in
+  // "Vantile!xu!u!u" only from its second occurrence on.
+  for (std::size_t at = id.find(text); at != std::wstring_view::npos; at = id.find(text, at + 1)) {
+    const std::size_t end = at + text.size();
+    if ((at == 0 || id[at - 1] == L'!') && (end == id.size() || id[end] == L'!')) return true;
+  }
+  return false;
+}
+
 }  // namespace placemark

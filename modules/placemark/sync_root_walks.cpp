@@ -22,10 +22,6 @@ UniqueKey open_user_sync_roots(HKEY manager_key, const std::wstring& id) {
   return open_key_64(manager_key, id + L"\\UserSyncRoots", KEY_READ);
 }
 
-bool contains(const std::wstring& text, const std::wstring& part) {
-  return text.find(part) != std::wstring::npos;
-}
-
 }  // namespace
 
 void for_each_sync_root_key(const SyncRootKeyPredicate& predicate) {
@@ -72,7 +68,7 @@ void unregister_all_cloud_files_roots(const std::wstring& usersid, const std::ws
   std::vector<std::wstring> matching;
   for_each_sync_root_key([&](HKEY, const std::wstring& id) {
     if (classify_sync_root_id(id, include_mounted_account_roots) == SyncRootIdKind::Plain &&
-        contains(id, usersid) && contains(id, account_id))
+        sync_root_id_contains(id, usersid) && sync_root_id_contains(id, account_id))
       matching.push_back(id);
     return false;
   });

@@ -2,11 +2,30 @@
 
 #include <pybind11/stl.h>
 
+#include <new>
+#include <optional>
 #include <sstream>
 
 namespace quirr {
 
 namespace py = pybind11;
+
+namespace {
+
+// The value read, or nothing when the read fails, whatever the failure: the
+// failure rule raises the out-of-memory code as std::bad_alloc and every
+// other code as hresult_error.
+template <class Read>
+auto read_if_possible(Read read) -> std::optional<decltype(read())> {
+  try {
+    return read();
+  } catch (const winrt::hresult_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 PackageInfo make_package_info(const winrt::Windows::ApplicationModel::Package& package) {
   PackageInfo info;
@@ -31,14 +50,8 @@ PackageInfo make_package_info(const winrt::Windows::ApplicationModel::Package& p
 
   // Older systems lack both properties, and a package can fail to report
   // them: the record is still useful without them.
-  try {
-    info.is_sparse = !package.EffectiveExternalPath().empty();
-  } catch (const winrt::hresult_error&) {
-  }
-  try {
-    info.install_location = package.InstalledPath();
-  } catch (const winrt::hresult_error&) {
-  }
+  info.is_sparse = read_if_possible([&] { return !package.EffectiveExternalPath().empty(); });
+  info.install_location = read_if_possible([&] { return std::wstring(package.InstalledPath()); });
   return info;
 }
 

@@ -2,6 +2,7 @@
 
 #include <pybind11/stl.h>
 
+#include "modules/common/text_arguments.h"
 #include "modules/quirr/install_flags_key.h"
 #include "modules/quirr/launch_as_user.h"
 #include "modules/quirr/package_deployment.h"
@@ -104,19 +105,24 @@ constexpr const char* kLaunchCommandLineAsLoggedInUserDoc = R"(
 }  // namespace
 
 void register_quirr_functions(pybind11::module_& module) {
+  // Every str argument of these functions goes on to Windows.
+  using vantile::modules::refusing_embedded_nul;
   module.def("create_install_flags_key", &create_install_flags_key, kCreateInstallFlagsKeyDoc);
-  module.def("_package_register_dev", &package_register_dev, kPackageRegisterDevDoc);
-  module.def("package_activate_app", &package_activate_app, kPackageActivateAppDoc);
+  module.def("_package_register_dev", refusing_embedded_nul(&package_register_dev),
+             kPackageRegisterDevDoc);
+  module.def("package_activate_app", refusing_embedded_nul(&package_activate_app),
+             kPackageActivateAppDoc);
   module.def("get_centennial_vantile_package_full_name", &get_centennial_vantile_package_full_name,
              kGetCentennialVantilePackageFullNameDoc);
   module.def("get_vantile_oem_package_full_name", &get_vantile_oem_package_full_name,
              kGetVantileOemPackageFullNameDoc);
-  module.def("package_remove", &package_remove, kPackageRemoveDoc);
-  module.def("install_sparse_package", &install_sparse_package, kInstallSparsePackageDoc);
+  module.def("package_remove", refusing_embedded_nul(&package_remove), kPackageRemoveDoc);
+  module.def("install_sparse_package", refusing_embedded_nul(&install_sparse_package),
+             kInstallSparsePackageDoc);
   module.def("remove_sparse_package", &remove_sparse_package, kRemoveSparsePackageDoc);
   module.def("is_sparse_package_installed", &is_sparse_package_installed,
              kIsSparsePackageInstalledDoc);
-  module.def("get_packages_by_family_name", &get_packages_by_family_name,
+  module.def("get_packages_by_family_name", refusing_embedded_nul(&get_packages_by_family_name),
              kGetPackagesByFamilyNameDoc);
   module.def("get_packages_for_user", &get_packages_for_user, kGetPackagesForUserDoc);
   module.def("ms_store_silent_update", &ms_store_silent_update, kMsStoreSilentUpdateDoc);
@@ -131,7 +137,8 @@ void register_quirr_functions(pybind11::module_& module) {
   module.def("out_of_store_packaged_vantile_is_installed", &out_of_store_packaged_vantile_is_installed,
              kOutOfStorePackagedVantileIsInstalledDoc);
   module.def("get_default_package_volume", &get_default_package_volume, kGetDefaultPackageVolumeDoc);
-  module.def("launch_command_line_as_logged_in_user", &launch_command_line_as_logged_in_user,
+  module.def("launch_command_line_as_logged_in_user",
+             refusing_embedded_nul(&launch_command_line_as_logged_in_user),
              kLaunchCommandLineAsLoggedInUserDoc);
 }
 

@@ -1,5 +1,5 @@
 // How the walks read sync root ids: which are the client's, which carry a
-// suffix, and which part names the user.
+// suffix, which part names the user, and which texts it holds as parts.
 
 #include "modules/placemark/sync_root_id.h"
 
@@ -71,6 +71,52 @@ INSTANTIATE_TEST_SUITE_P(
                     UserPartCase{L"Vantile!!a1", L""},
                     UserPartCase{L"Vantile!S-1-5-21-1!x!a1", L"S-1-5-21-1!x"},
                     UserPartCase{L"", L""}));
+
+struct ContainsCase {
+  std::wstring id;
+  std::wstring text;
+  bool contained;
+};
+
+class SyncRootIdContains : public testing::TestWithParam<ContainsCase> {};
+
+TEST_P(SyncRootIdContains, OnlyWholeParts) {
+  EXPECT_EQ(sync_root_id_contains(GetParam().id, GetParam().text), GetParam().contained);
+}
+
+constexpr const wchar_t* kSid1104 = L"S-1-5-21-1004336348-1177238915-682003330-1104";
+constexpr const wchar_t* kSid11045 = L"S-1-5-21-1004336348-1177238915-682003330-11045";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, SyncRootIdContains,
+    testing::Values(
+        ContainsCase{L"Vantile!u1!a1", L"u1", true},
+        ContainsCase{L"Vantile!u1!a1", L"a1", true},
+        ContainsCase{L"Vantile!u1!a1", L"Vantile", true},
+        ContainsCase{L"Vantile!u1!a1", L"Vantile!u1!a1", true},
+        ContainsCase{L"Vantile!u1!a1", L"u1!a1", true},
+        ContainsCase{L"Vantile", L"Vantile", true},
+        // Users whose SIDs begin alike, accounts whose ids do.
+        ContainsCase{std::wstring(L"Vantile!") + kSid11045 + L"!a1", kSid1104, false},
+        ContainsCase{std::wstring(L"Vantile!") + kSid1104 + L"!a1", kSid1104, true},
+        ContainsCase{std::wstring(L"Vantile!") + kSid1104 + L"!a1", kSid11045, false},
+        ContainsCase{L"Vantile!u1!a10", L"a1", false},
+        ContainsCase{L"Vantile!u1!xa1", L"a1", false},
+        ContainsCase{L"Vantile!xu1!a1x", L"u1", false},
+        ContainsCase{L"Vantile!u1!mounted_a1", L"a1", false},
+        ContainsCase{L"Vantile!u1!a1", L"1!a", false},
+        ContainsCase{L"Vantile!u1!a1", L"antile", false},
+        // A later occurrence counts when an earlier one is not whole.
+        ContainsCase{L"Vantile!u11!u1", L"u1", true},
+        ContainsCase{L"Vantile!xu!u!u", L"u!u", true},
+        ContainsCase{L"Vantile!xu!u", L"u!u", false},
+        // Case-sensitive; the empty text is in every id, even an empty one.
+        ContainsCase{L"Vantile!u1!a1", L"U1", false},
+        ContainsCase{L"Vantile!u1!a1", L"", true},
+        ContainsCase{L"", L"", true},
+        ContainsCase{L"", L"u1", false},
+        ContainsCase{L"u1", L"Vantile!u1", false},
+        ContainsCase{L"Vantile!!a1", L"", true}));
 
 }  // namespace
 }  // namespace placemark

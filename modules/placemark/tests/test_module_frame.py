@@ -5,7 +5,7 @@ exceptions."""
 import pytest
 
 import placemark
-from conftest import win32
+from conftest import entry, win32
 
 # In registration order: (name, signature line, docstring text).
 FUNCTIONS = [
@@ -94,6 +94,43 @@ def test_unconvertible_arguments_raise_type_error_before_the_call(machine, call)
         call()
     assert machine.requests() == []
     assert machine.sync_roots() == []
+
+
+# Each takes a registered sync root's folder and an unregistered folder;
+# without the NUL check each would reach Windows with its text cut short at
+# the NUL, which leaves a valid text: the other provider's entry, the
+# registered folder.
+@pytest.mark.parametrize("call", [
+    lambda root, new: placemark.register_sync_root(new + "\0/x", "Vantile", "Vantile!u!b", "icon"),
+    lambda root, new: placemark.register_sync_root(new, "Vantile\0x", "Vantile!u!b", "icon"),
+    lambda root, new: placemark.register_sync_root(new, "B", "Other!u!a\0x", "i"),
+    lambda root, new: placemark.register_sync_root(new, "Vantile", "Vantile!u!b", "icon\0x"),
+    lambda root, new: placemark.unregister_sync_root("Vantile!u!a\0x"),
+    lambda root, new: placemark.is_cf_sync_root_type(root + "\0/nonexistent"),
+    lambda root, new: placemark.is_cf_sync_root_type_winrt(root + "\0/nonexistent"),
+    lambda root, new: placemark.get_sync_root_hydration_policy(root_path=root + "\0/nonexistent"),
+    lambda root, new: placemark.check_cloud_files_reparse_tag(root + "\0/nonexistent"),
+    lambda root, new: placemark.poke_connect_sync_root(root + "\0/nonexistent"),
+], ids=["root path", "display name", "identifier", "icon", "unregistered id",
+        "sync root type", "sync root type (runtime)", "hydration policy", "reparse tag",
+        "connection probe"])
+def test_texts_with_a_nul_raise_value_error_before_the_call(machine, tmp_path, call):
+    root, new = tmp_path / "root", tmp_path / "new"
+    root.mkdir()
+    new.mkdir()
+    machine.add_sync_root("Vantile!u!a", root)
+    machine.declare_placeholder(root, 0x410, 0x9000001A)
+    machine.create_key(entry("Other!u!a"))
+    machine.set_value(entry("Other!u!a"), "Flags", 0x22)
+    before = machine.sync_roots()
+    with pytest.raises(ValueError) as raised:
+        call(str(root), str(new))
+    assert str(raised.value) == "embedded null character"
+    assert machine.requests() == []
+    assert machine.sync_roots() == before
+    assert machine.subkeys(entry("")) == ["Other!u!a", "Vantile!u!a"]
+    assert machine.value_names(entry("Other!u!a")) == ["Flags"]
+    assert machine.dword_value(entry("Other!u!a"), "Flags") == 0x22
 
 
 def test_keyword_names_and_defaults_are_accepted(machine, tmp_path):

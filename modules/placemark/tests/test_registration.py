@@ -125,12 +125,23 @@ def _ran_while_called(call):
     return seen == [True]
 
 
-def test_folder_wait_keeps_the_interpreter_lock(machine, tmp_path):
+# Every function that waits for the folder; each but the registration asks
+# about a sync root registered beforehand.
+@pytest.mark.parametrize("call, registered_before, result", [
+    (register, False, None),
+    (lambda folder: placemark.is_cf_sync_root_type_winrt(str(folder)), True, True),
+    (lambda folder: placemark.get_sync_root_hydration_policy(str(folder)), True, (2, 8)),
+], ids=["register_sync_root", "is_cf_sync_root_type_winrt", "get_sync_root_hydration_policy"])
+def test_folder_wait_keeps_the_interpreter_lock(machine, tmp_path, call, registered_before, result):
     # The observer itself: a call that blocks with the lock released lets
     # the other thread run.
     assert _ran_while_called(lambda: time.sleep(0.05))
+    if registered_before:
+        machine.add_sync_root(SYNC_ROOT_ID, tmp_path)
     machine.complete_on_worker(100)
-    assert not _ran_while_called(lambda: register(tmp_path))
+    results = []
+    assert not _ran_while_called(lambda: results.append(call(tmp_path)))
+    assert results == [result]
     assert len(machine.sync_roots()) == 1
 
 
@@ -166,18 +177,22 @@ def test_failed_platform_registration_writes_no_values(machine, tmp_path):
     assert machine.requests("RegSetValueExW") == []
 
 
-@pytest.mark.parametrize("point, code, values_after", [
-    ("RegOpenKeyExW", 5, ["Flags"]),
-    ("RegGetValueW@Flags", 5, ["Flags"]),
-    ("RegSetValueExW@Flags", 5, ["Flags"]),
-    ("RegGetValueW@AUMID", 5, ["Flags"]),
-    ("RegSetValueExW@AUMID", 5, ["Flags"]),
-    ("RegSetValueExW@CopyHook", 5, ["Flags", "AUMID"]),
-    ("RegCloseKey", 6, ["Flags", "AUMID"]),
+# point, the calls to it that go through first, the code of the one that
+# fails; the entry's values afterwards.
+@pytest.mark.parametrize("point, after, code, values_after", [
+    ("RegOpenKeyExW", 0, 5, ["Flags"]),
+    ("RegGetValueW@Flags", 0, 5, ["Flags"]),
+    ("RegSetValueExW@Flags", 0, 5, ["Flags"]),
+    ("RegGetValueW@AUMID", 0, 5, ["Flags"]),
+    ("RegSetValueExW@AUMID", 0, 5, ["Flags"]),
+    ("RegCloseKey", 0, 6, ["Flags", "AUMID"]),
+    ("RegOpenKeyExW", 1, 5, ["Flags", "AUMID"]),  # the entry opened again for CopyHook
+    ("RegSetValueExW@CopyHook", 0, 5, ["Flags", "AUMID"]),
+    ("RegCloseKey", 1, 6, ["Flags", "AUMID", "CopyHook"]),
 ])
-def test_failure_after_the_platform_registration_leaves_it_in_place(machine, tmp_path, point, code,
-                                                                    values_after):
-    machine.fail(point, code, times=1)
+def test_failure_after_the_platform_registration_leaves_it_in_place(machine, tmp_path, point, after,
+                                                                    code, values_after):
+    machine.fail(point, code, times=1, after=after)
     with pytest.raises(OSError) as raised:
         register(tmp_path)
     assert raised.value.winerror == win32(code)

@@ -10,6 +10,11 @@ from windows_standin import DEFAULT_USER, REG_DWORD, REG_EXPAND_SZ, REG_SZ, SYNC
 UNREGISTER = "StorageProviderSyncRootManager.Unregister"
 ROOT = "C:\\Users\\u\\Vantile"
 
+# User parts with folders of their own, for entries with many values.
+OTHER_FOLDERS = [(f"v{n:03}", f"C:\\Users\\v{n:03}\\Vantile") for n in range(100)]
+# An id as long as a registry key name can be: a SID and a long account id.
+LONG_ID = "Vantile!" + DEFAULT_USER + "!" + "a" * (255 - len("Vantile!" + DEFAULT_USER + "!"))
+
 WALKS = [
     lambda: placemark.unregister_all_cloud_files_roots("u1", "a1"),
     lambda: placemark.has_multiple_sync_root_owners(ROOT, "u1"),
@@ -27,17 +32,30 @@ def test_missing_sync_root_manager_key_raises(machine, walk):
 
 
 class TestCleanup:
-    ENTRIES = ["Other!u1!a1", "Vantile!u1!a1", "Vantile!u1!a2", "Vantile!u1!business",
-               "Vantile!u1!mounted_a1", "Vantile!u1!personal", "Vantile!u2!a1", "Vantile!xu1!a1x"]
+    # In the registry's (case-blind) order. u11 stands for a user whose SID
+    # begins with u1's, as those of RID 11045 and RID 1104 do.
+    ENTRIES = ["Other!u1!a1", "Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2", "Vantile!u1!business",
+               "Vantile!u1!mounted_a1", "Vantile!u1!personal", "Vantile!u11!a1", "Vantile!u2!a1",
+               "Vantile!xu1!a1x"]
 
+    # The texts match whole "!"-separated parts only.
     @pytest.mark.parametrize("usersid, account_id, include_mounted, removed", [
-        ("u1", "a1", False, ["Vantile!u1!a1", "Vantile!u1!mounted_a1", "Vantile!xu1!a1x"]),
+        ("u1", "a1", False, ["Vantile!u1!a1"]),
+        ("u1", "a1", True, ["Vantile!u1!a1"]),
+        ("u1", "mounted_a1", False, ["Vantile!u1!mounted_a1"]),
         # Mounted roots count as suffixed when included, and so are kept.
-        ("u1", "a1", True, ["Vantile!u1!a1", "Vantile!xu1!a1x"]),
-        ("u1", "", False, ["Vantile!u1!a1", "Vantile!u1!a2", "Vantile!u1!mounted_a1", "Vantile!xu1!a1x"]),
+        ("u1", "mounted_a1", True, []),
+        ("u1", "", False, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2", "Vantile!u1!mounted_a1"]),
+        ("u1", "", True, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2"]),
+        ("u11", "", False, ["Vantile!u11!a1"]),
         ("u2", "a1", False, ["Vantile!u2!a1"]),
-        ("", "", True, ["Vantile!u1!a1", "Vantile!u1!a2", "Vantile!u2!a1", "Vantile!xu1!a1x"]),
+        ("xu1", "a1x", False, ["Vantile!xu1!a1x"]),
+        ("u1!a1", "", False, ["Vantile!u1!a1"]),  # a text may span parts
+        ("", "", True, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2", "Vantile!u11!a1",
+                        "Vantile!u2!a1", "Vantile!xu1!a1x"]),
         ("U1", "a1", False, []),  # case-sensitive
+        ("u", "a", False, []),    # no part is only the start of one
+        ("1", "1", False, []),    # nor only its end
         ("u3", "", False, []),
     ])
     def test_unregisters_the_plain_ids_holding_both_texts(self, machine, usersid, account_id,
@@ -53,7 +71,7 @@ class TestCleanup:
                "Vantile!u1!xa1", "Vantile!u1!ya1"]
         for sync_root_id in ids:
             add_entry(machine, sync_root_id)
-        placemark.unregister_all_cloud_files_roots("u1", "a1")
+        placemark.unregister_all_cloud_files_roots("u1", "")
         assert remaining_entries(machine) == ["Vantile!u1!personal"]
 
     def test_registrations_made_by_the_module_are_removed(self, machine, tmp_path):
@@ -102,6 +120,13 @@ class TestOwnership:
         ({"Vantile!u2!personal": {"u2": ROOT.upper()}}, False, False),
         ({"Vantile!u2!personal": {"u2": ROOT + "\\"}}, False, False),
         ({"Vantile!u2!personal": {"u2": "C:\\elsewhere", "u3": ROOT}}, False, True),
+        # Only the caller's own user part is passed over, not one that
+        # begins with it or that it begins with.
+        ({"Vantile!u10!personal": {"u10": ROOT}}, False, True),
+        ({"Vantile!u!personal": {"u": ROOT}}, False, True),
+        # At most 100 values of an entry are read.
+        ({"Vantile!u2!personal": dict(OTHER_FOLDERS[:99] + [("u2", ROOT)])}, False, True),
+        ({"Vantile!u2!personal": dict(OTHER_FOLDERS[:100] + [("u2", ROOT)])}, False, False),
         # Mounted roots are candidates only when included.
         ({"Vantile!u2!mounted_x": {"u2": ROOT}}, False, False),
         ({"Vantile!u2!mounted_x": {"u2": ROOT}}, True, True),
@@ -160,6 +185,7 @@ class TestRegistryListing:
     def test_rows_with_the_folder_or_the_status_of_the_read(self, machine):
         add_entry(machine, "Other!u9", {"u9": "D:\\other"})
         add_entry(machine, "Vantile", {"Vantile": "C:\\whole id"})
+        add_entry(machine, LONG_ID, {DEFAULT_USER: ROOT})
         add_entry(machine, "Vantile!u1!a1", {"u1": ROOT})
         add_entry(machine, "Vantile!u2!a1", {"u3": ROOT})
         add_entry(machine, "Vantile!u4!a1", {"u4": "x" * 512})
@@ -169,6 +195,7 @@ class TestRegistryListing:
         assert placemark.get_sync_roots_from_registry() == [
             ("Other!u9", "D:\\other"),
             ("Vantile", "C:\\whole id"),
+            (LONG_ID, ROOT),
             ("Vantile!u1!a1", ROOT),
             ("Vantile!u2!a1", "2"),
             ("Vantile!u4!a1", "234"),

@@ -12,6 +12,13 @@ def hresult(code):
     return code - (1 << 32) if code >= 1 << 31 else code
 
 
+def started_process_id(machine, image):
+    """The id the stand-in gave the one process it started with this image
+    (a program's path, an application's user model id)."""
+    [pid] = [pid for pid, _, _, started in machine.processes() if started == image]
+    return pid
+
+
 @pytest.fixture(scope="session")
 def standin():
     return WindowsStandin()

@@ -4,7 +4,7 @@ for the logged-in user's shell, and process creation with its token."""
 import pytest
 
 import _quirr
-from conftest import hresult
+from conftest import hresult, started_process_id
 from windows_standin import (ACTIVE, CONNECTED, DEFAULT_USER, DENY_OPEN, DENY_TOKEN, DISCONNECTED,
                              IDLE, LISTEN, LOCAL_SYSTEM, NO_IMAGE_NAME)
 
@@ -43,7 +43,7 @@ class TestAsTheCaller:
     def test_starts_with_the_callers_own_environment_block(self, machine):
         machine.add_program(PROGRAM)
         pid = _quirr.launch_command_line_as_logged_in_user(f'"{PROGRAM}" --minimized', False)
-        assert pid >= 5000
+        assert pid == started_process_id(machine, PROGRAM)
         assert machine.requests() == [
             f'CreateProcessW user={DEFAULT_USER} session=1 flags=0x400 environment={DEFAULT_USER} '
             f'command_line="{PROGRAM}" --minimized']
@@ -89,17 +89,19 @@ class TestCommandLineLimit:
             assert str(raised.value) == LIMIT_MESSAGE + str(given)
         assert service.requests() == []
 
-    def test_command_line_ends_at_its_first_nul(self, machine):
-        machine.add_program(PROGRAM)
-        _quirr.launch_command_line_as_logged_in_user(PROGRAM + "\0 --ignored", False)
-        assert machine.requests()[0].endswith("command_line=" + PROGRAM)
+    @pytest.mark.parametrize("as_logged_in_user", [False, True])
+    def test_a_nul_inside_is_refused_before_anything_starts(self, alice_logged_in, as_logged_in_user):
+        with pytest.raises(ValueError) as raised:
+            _quirr.launch_command_line_as_logged_in_user(PROGRAM + "\0 --ignored", as_logged_in_user)
+        assert str(raised.value) == "embedded null character"
+        assert alice_logged_in.requests() == []
 
 
 class TestAsTheLoggedInUser:
     def test_starts_with_the_users_token_and_environment(self, alice_logged_in):
         pid = _quirr.launch_command_line_as_logged_in_user(PROGRAM, True)
         assert alice_logged_in.requests() == [as_user_request(ALICE, 1)]
-        assert pid >= 5000
+        assert pid == started_process_id(alice_logged_in, PROGRAM)
 
     def test_missing_program_is_an_os_error(self, alice_logged_in):
         with pytest.raises(OSError) as raised:
@@ -125,6 +127,12 @@ class TestAsTheLoggedInUser:
             [(2, ACTIVE), (3, DISCONNECTED)], NO_CONSOLE, [(1100, 3, CAROL)], (CAROL, 3)),
         "first explorer of a session": (
             [(2, ACTIVE)], NO_CONSOLE, [(1500, 2, CAROL), (1200, 2, BOB)], (CAROL, 2)),
+        # A terminal server: the one searched shell comes after 2,100 others
+        # in the system's list, past what an array of 1,024 or 2,048 ids
+        # holds.
+        "more processes than a first array holds": (
+            [(2, ACTIVE)], NO_CONSOLE,
+            [(10000 + 4 * n, 3, BOB) for n in range(2100)] + [(1200, 2, CAROL)], (CAROL, 2)),
     }
 
     @pytest.mark.parametrize("sessions, console, explorers, expected", SEARCHES.values(),

@@ -117,6 +117,32 @@ def test_unconvertible_arguments_raise_type_error_before_the_call(machine, call)
     assert machine.requests() == []
 
 
+AUMID = STORE_FAMILY + "!Vantile"
+
+
+# Without the NUL check each of these would reach Windows with the text cut short.
+@pytest.mark.parametrize("call", [
+    lambda: _quirr._package_register_dev("C:\\dev\\AppxManifest.xml\0x", ""),
+    lambda: _quirr._package_register_dev("C:\\dev\\AppxManifest.xml", "C:\\app\0x"),
+    lambda: _quirr.package_activate_app(AUMID + "\0x", ""),
+    lambda: _quirr.package_activate_app(AUMID, "--minimized\0x"),
+    lambda: _quirr.package_remove("Vantile_1\0x"),
+    lambda: _quirr.install_sparse_package("C:\\p.msix\0x", "C:\\app", False),
+    lambda: _quirr.install_sparse_package("C:\\p.msix", "C:\\app\0x", True),
+    lambda: _quirr.get_packages_by_family_name(STORE_FAMILY + "\0x"),
+    lambda: _quirr.get_packages_by_family_name("\0"),
+], ids=["manifest path", "register location", "application id", "activation arguments",
+        "full name", "package path", "install location", "family name", "only a NUL"])
+def test_texts_with_a_nul_raise_value_error_before_the_call(machine, call):
+    machine.add_package(STORE_FAMILY, "Vantile_1")
+    machine.add_application(AUMID)
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value) == "embedded null character"
+    assert machine.requests() == []
+    assert list(machine.packages()) == ["Vantile_1"]
+
+
 def test_records_have_no_constructor():
     with pytest.raises(TypeError):
         _quirr.PackageInfo()

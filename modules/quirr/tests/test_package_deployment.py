@@ -7,7 +7,7 @@ import time
 import pytest
 
 import _quirr
-from conftest import STORE_FAMILY, hresult
+from conftest import STORE_FAMILY, hresult, started_process_id
 from windows_standin import LOCAL_SYSTEM
 
 PACKAGE = "C:\\pkgs\\Vantile.msix"
@@ -197,7 +197,7 @@ class TestActivateApp:
     def test_activates_and_returns_the_process_id(self, machine, arguments):
         machine.add_application(self.AUMID)
         pid = _quirr.package_activate_app(self.AUMID, arguments)
-        assert pid >= 5000
+        assert pid == started_process_id(machine, self.AUMID)
         assert machine.requests() == [f'ActivateApplication {self.AUMID} arguments="{arguments}" options=0']
 
     @pytest.mark.parametrize("point, code", [

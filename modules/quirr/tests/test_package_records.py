@@ -40,6 +40,7 @@ def test_each_status_flag_reaches_its_own_field(machine, status):
     ("C:\\Program Files\\Vantile", None, True),
     ("", None, False),
     ("C:\\Program Files\\Vantile", 0x80004002, None),  # the property is missing on this system
+    ("C:\\Program Files\\Vantile", 0x8007000E, None),  # out of memory: dropped all the same
 ])
 def test_is_sparse(machine, external_path, failure, expected):
     if failure:
@@ -51,6 +52,7 @@ def test_is_sparse(machine, external_path, failure, expected):
     ("C:\\Program Files\\WindowsApps\\Vantile", None, "C:\\Program Files\\WindowsApps\\Vantile"),
     ("", None, ""),
     ("C:\\x", 0x80070005, None),
+    ("C:\\x", 0x8007000E, None),
 ])
 def test_install_location(machine, installed_path, failure, expected):
     if failure:

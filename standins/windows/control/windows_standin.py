@@ -59,7 +59,7 @@ class WindowsStandin:
             "standin_reset": ([], None),
             "standin_set_caller": ([wstr, ctypes.c_int, u32, u32], None),
             "standin_set_completion": ([ctypes.c_int, u32], None),
-            "standin_fail": ([wstr, ctypes.c_int, i32, wstr, ctypes.c_int], None),
+            "standin_fail": ([wstr, ctypes.c_int, i32, wstr, ctypes.c_int, ctypes.c_int], None),
             "standin_add_package": ([wstr, wstr, u16, u16, u16, u16, u32, wstr, wstr, wstr], None),
             "standin_packages": ([], wstr),
             "standin_provisioned_families": ([], wstr),
@@ -70,6 +70,7 @@ class WindowsStandin:
             "standin_add_session": ([u32, ctypes.c_int], None),
             "standin_set_console_session": ([u32], None),
             "standin_add_process": ([u32, u32, wstr, wstr, wstr, u32], None),
+            "standin_processes": ([], wstr),
             "standin_add_program": ([wstr], None),
             "standin_add_application": ([wstr], None),
             "standin_registry_create_key": ([ctypes.c_int, wstr], ctypes.c_int),
@@ -110,10 +111,11 @@ class WindowsStandin:
     def complete_on_worker(self, delay_ms=0):
         self._lib.standin_set_completion(1, delay_ms)
 
-    def fail(self, point, code, times=-1, kind=CALL, text=""):
+    def fail(self, point, code, times=-1, kind=CALL, text="", after=0):
         """Makes the named call fail with this code (an HRESULT, or a Win32
-        error for Win32 calls)."""
-        self._lib.standin_fail(point, kind, _signed(code), text, times)
+        error for Win32 calls), after letting the first `after` calls
+        through."""
+        self._lib.standin_fail(point, kind, _signed(code), text, times, after)
 
     def fail_operation(self, point, code, canceled=False, times=-1):
         self.fail(point, code, times, OPERATION_CANCELED if canceled else OPERATION_ERROR)
@@ -163,6 +165,16 @@ class WindowsStandin:
     def add_process(self, pid, session, image_path, user_sid=DEFAULT_USER, package_full_name="",
                     flags=0):
         self._lib.standin_add_process(pid, session, image_path, user_sid, package_full_name, flags)
+
+    def processes(self):
+        """[(pid, session, user SID, image)] in the system's list order; a
+        started program's image is its path, an activated application's its
+        application user model id."""
+        processes = []
+        for line in self._lib.standin_processes().splitlines():
+            pid, session, user_sid, image = line.split("\t")
+            processes.append((int(pid), int(session), user_sid, image))
+        return processes
 
     def add_program(self, path):
         self._lib.standin_add_program(path)

@@ -55,9 +55,10 @@ void standin_set_completion(int mode, std::uint32_t delay_ms) {
 }
 
 void standin_fail(const wchar_t* point, int kind, std::int32_t code, const wchar_t* text,
-                  int times) {
+                  int times, int after) {
   std::lock_guard lock(world_mutex());
-  world().faults.push_back({point, static_cast<FaultKind>(kind), code, text ? text : L"", times});
+  world().faults.push_back(
+      {point, static_cast<FaultKind>(kind), code, text ? text : L"", times, after});
 }
 
 void standin_add_package(const wchar_t* family, const wchar_t* full_name, std::uint16_t major,
@@ -128,6 +129,15 @@ void standin_add_process(std::uint32_t pid, std::uint32_t session, const wchar_t
   std::lock_guard lock(world_mutex());
   world().processes.push_back({pid, session, image_path, user_sid,
                                package_full_name ? package_full_name : L"", flags});
+}
+
+const wchar_t* standin_processes() {
+  std::lock_guard lock(world_mutex());
+  std::vector<std::wstring> lines;
+  for (const ProcessRecord& p : world().processes)
+    lines.push_back(std::to_wstring(p.pid) + L"\t" + std::to_wstring(p.session) + L"\t" + p.user_sid +
+                    L"\t" + p.image_path);
+  return returned_text(joined_lines(lines));
 }
 
 void standin_add_program(const wchar_t* path) {

@@ -60,6 +60,10 @@ std::optional<Fault> take_fault(std::wstring_view point, bool operation) {
   for (Fault& fault : world().faults) {
     const bool is_operation = fault.kind != FaultKind::call;
     if (fault.point != point || is_operation != operation || fault.remaining == 0) continue;
+    if (fault.passing > 0) {
+      --fault.passing;
+      continue;
+    }
     if (fault.remaining > 0) --fault.remaining;
     return fault;
   }

@@ -89,6 +89,7 @@ struct Fault {
   HRESULT code = 0;
   std::wstring text;
   int remaining = -1;  // calls still to fail; -1: every call
+  int passing = 0;     // calls still to go through before the first failure
 };
 
 // The account and session of the process that loaded the stand-in.

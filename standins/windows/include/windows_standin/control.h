@@ -24,9 +24,10 @@ STANDIN_API void standin_set_caller(const wchar_t* user_sid, int administrator,
 STANDIN_API void standin_set_completion(int mode, std::uint32_t delay_ms);
 // Makes the named call fail (kind 0), or its operation end with status Error
 // (1), Canceled (2) or a deployment result with this extended error code and
-// text (3); times: how many calls, -1 for all.
+// text (3); times: how many calls, -1 for all; after: how many calls go
+// through before the first one fails.
 STANDIN_API void standin_fail(const wchar_t* point, int kind, std::int32_t code,
-                              const wchar_t* text, int times);
+                              const wchar_t* text, int times, int after);
 
 // users: SIDs separated by ";"; empty: the caller.
 STANDIN_API void standin_add_package(const wchar_t* family, const wchar_t* full_name,
@@ -51,6 +52,9 @@ STANDIN_API void standin_set_console_session(std::uint32_t id);
 STANDIN_API void standin_add_process(std::uint32_t pid, std::uint32_t session,
                                      const wchar_t* image_path, const wchar_t* user_sid,
                                      const wchar_t* package_full_name, std::uint32_t flags);
+// One line per process, in the system's list order: its id, session, user
+// SID and image, separated by tabs.
+STANDIN_API const wchar_t* standin_processes();
 STANDIN_API void standin_add_program(const wchar_t* path);
 STANDIN_API void standin_add_application(const wchar_t* app_user_model_id);
 
