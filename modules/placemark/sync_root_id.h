@@ -23,12 +23,14 @@ std::optional<SyncRootIdKind> classify_sync_root_id(std::wstring_view id, bool i
 // after it; with none, the whole id.
 std::wstring_view sync_root_id_user_part(std::wstring_view id);
 
-// Whether the text stands in the id as whole parts: an occurrence that begins
-// at the start of the id or right after a "!" and ends at its end or right
-// before a "!". Case-sensitive; an empty text is in every id. A plain
-// substring test would take one user's roots for another's, since the SIDs
-// of one machine's users can begin alike (RID 1104 and RID 11045), and an
-// account "a1" for "a10".
-bool sync_root_id_contains(std::wstring_view id, std::wstring_view text);
+// Whether the text stands in the id as a whole token: at some occurrence,
+// neither the character right before it nor the one right after it is an
+// ASCII letter or digit (the ends of the id count as boundaries).
+// Case-sensitive; an empty text is in every id. A plain substring test would
+// take one user's roots for another's, since the SIDs of one machine's users
+// can begin alike (RID 1104 and RID 11045), and an account "a1" for "a10".
+// Whole "!"-separated parts would be too strict: an account's mounted root
+// holds the account's id after "mounted_" in its last part.
+bool sync_root_id_contains_token(std::wstring_view id, std::wstring_view text);
 
 }  // namespace placemark

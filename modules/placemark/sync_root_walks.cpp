@@ -68,7 +68,7 @@ void unregister_all_cloud_files_roots(const std::wstring& usersid, const std::ws
   std::vector<std::wstring> matching;
   for_each_sync_root_key([&](HKEY, const std::wstring& id) {
     if (classify_sync_root_id(id, include_mounted_account_roots) == SyncRootIdKind::Plain &&
-        sync_root_id_contains(id, usersid) && sync_root_id_contains(id, account_id))
+        sync_root_id_contains_token(id, usersid) && sync_root_id_contains_token(id, account_id))
       matching.push_back(id);
     return false;
   });

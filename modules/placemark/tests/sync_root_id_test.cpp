@@ -1,5 +1,5 @@
 // How the walks read sync root ids: which are the client's, which carry a
-// suffix, which part names the user, and which texts it holds as parts.
+// suffix, which part names the user, and which texts it holds as tokens.
 
 #include "modules/placemark/sync_root_id.h"
 
@@ -78,17 +78,17 @@ struct ContainsCase {
   bool contained;
 };
 
-class SyncRootIdContains : public testing::TestWithParam<ContainsCase> {};
+class SyncRootIdContainsToken : public testing::TestWithParam<ContainsCase> {};
 
-TEST_P(SyncRootIdContains, OnlyWholeParts) {
-  EXPECT_EQ(sync_root_id_contains(GetParam().id, GetParam().text), GetParam().contained);
+TEST_P(SyncRootIdContainsToken, OnlyWhereNoLetterOrDigitAdjoins) {
+  EXPECT_EQ(sync_root_id_contains_token(GetParam().id, GetParam().text), GetParam().contained);
 }
 
 constexpr const wchar_t* kSid1104 = L"S-1-5-21-1004336348-1177238915-682003330-1104";
 constexpr const wchar_t* kSid11045 = L"S-1-5-21-1004336348-1177238915-682003330-11045";
 
 INSTANTIATE_TEST_SUITE_P(
-    Ids, SyncRootIdContains,
+    Ids, SyncRootIdContainsToken,
     testing::Values(
         ContainsCase{L"Vantile!u1!a1", L"u1", true},
         ContainsCase{L"Vantile!u1!a1", L"a1", true},
@@ -103,13 +103,35 @@ INSTANTIATE_TEST_SUITE_P(
         ContainsCase{L"Vantile!u1!a10", L"a1", false},
         ContainsCase{L"Vantile!u1!xa1", L"a1", false},
         ContainsCase{L"Vantile!xu1!a1x", L"u1", false},
-        ContainsCase{L"Vantile!u1!mounted_a1", L"a1", false},
         ContainsCase{L"Vantile!u1!a1", L"1!a", false},
         ContainsCase{L"Vantile!u1!a1", L"antile", false},
-        // A later occurrence counts when an earlier one is not whole.
+        // Any character but an ASCII letter or digit bounds a token, so an
+        // account's mounted root holds the account's id.
+        ContainsCase{L"Vantile!u1!mounted_a1", L"a1", true},
+        ContainsCase{L"Vantile!u1!mounted_a10", L"a1", false},
+        ContainsCase{L"Vantile!u1!a1-b", L"a1", true},
+        ContainsCase{L"Vantile!u1!b.a1", L"a1", true},
+        ContainsCase{L"Vantile!u1!a1 b", L"a1", true},
+        ContainsCase{L"Vantile!u1!\u00e9a1", L"a1", true},
+        ContainsCase{L"Vantile!u1!Za1", L"a1", false},
+        ContainsCase{L"Vantile!u1!a1z", L"a1", false},
+        ContainsCase{L"Vantile!u1!9a1", L"a1", false},
+        // A text that begins with a separator still needs a neighbour that
+        // is no letter or digit.
+        ContainsCase{L"Vantile!u1!a1", L"!a1", false},
+        ContainsCase{L"Vantile!u1!x_a1", L"_a1", false},
+        ContainsCase{L"Vantile!u1!_a1", L"_a1", true},
+        ContainsCase{L"Vantile!u1!mounted_a1", L"_a1", false},
+        ContainsCase{L"Vantile!u1!mounted_a1", L"mounted_a1", true},
+        // A later occurrence counts when an earlier one is not a token.
         ContainsCase{L"Vantile!u11!u1", L"u1", true},
+        ContainsCase{L"Vantile!u1x!u1", L"u1", true},
+        ContainsCase{L"Vantile!xu1!u1x!mounted_u1", L"u1", true},
         ContainsCase{L"Vantile!xu!u!u", L"u!u", true},
         ContainsCase{L"Vantile!xu!u", L"u!u", false},
+        ContainsCase{L"Vantile!aa_aax", L"aa_aa", false},
+        ContainsCase{L"Vantile!xaa_aa", L"aa_aa", false},
+        ContainsCase{L"Vantile!xaa_aa_aa", L"aa_aa", true},
         // Case-sensitive; the empty text is in every id, even an empty one.
         ContainsCase{L"Vantile!u1!a1", L"U1", false},
         ContainsCase{L"Vantile!u1!a1", L"", true},

@@ -15,6 +15,10 @@ OTHER_FOLDERS = [(f"v{n:03}", f"C:\\Users\\v{n:03}\\Vantile") for n in range(100
 # An id as long as a registry key name can be: a SID and a long account id.
 LONG_ID = "Vantile!" + DEFAULT_USER + "!" + "a" * (255 - len("Vantile!" + DEFAULT_USER + "!"))
 
+# Two users of one machine whose SIDs begin alike.
+SID_1104 = "S-1-5-21-1004336348-1177238915-682003330-1104"
+SID_11045 = "S-1-5-21-1004336348-1177238915-682003330-11045"
+
 WALKS = [
     lambda: placemark.unregister_all_cloud_files_roots("u1", "a1"),
     lambda: placemark.has_multiple_sync_root_owners(ROOT, "u1"),
@@ -38,13 +42,12 @@ class TestCleanup:
                "Vantile!u1!mounted_a1", "Vantile!u1!personal", "Vantile!u11!a1", "Vantile!u2!a1",
                "Vantile!xu1!a1x"]
 
-    # The texts match whole "!"-separated parts only.
+    # The texts match as whole tokens only: no ASCII letter or digit right
+    # before or after them.
     @pytest.mark.parametrize("usersid, account_id, include_mounted, removed", [
-        ("u1", "a1", False, ["Vantile!u1!a1"]),
-        ("u1", "a1", True, ["Vantile!u1!a1"]),
-        ("u1", "mounted_a1", False, ["Vantile!u1!mounted_a1"]),
+        ("u1", "a1", False, ["Vantile!u1!a1", "Vantile!u1!mounted_a1"]),
         # Mounted roots count as suffixed when included, and so are kept.
-        ("u1", "mounted_a1", True, []),
+        ("u1", "a1", True, ["Vantile!u1!a1"]),
         ("u1", "", False, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2", "Vantile!u1!mounted_a1"]),
         ("u1", "", True, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2"]),
         ("u11", "", False, ["Vantile!u11!a1"]),
@@ -54,17 +57,49 @@ class TestCleanup:
         ("", "", True, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!a2", "Vantile!u11!a1",
                         "Vantile!u2!a1", "Vantile!xu1!a1x"]),
         ("U1", "a1", False, []),  # case-sensitive
-        ("u", "a", False, []),    # no part is only the start of one
+        ("u", "a", False, []),    # no token is only the start of one
         ("1", "1", False, []),    # nor only its end
         ("u3", "", False, []),
     ])
     def test_unregisters_the_plain_ids_holding_both_texts(self, machine, usersid, account_id,
                                                           include_mounted, removed):
-        for sync_root_id in self.ENTRIES:
+        self.check_cleanup(machine, self.ENTRIES, (usersid, account_id, include_mounted), removed)
+
+    # In the registry's order. An account's mounted roots hold its id as a
+    # token after "mounted_".
+    ACCOUNT_ROOTS = ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!mounted_a1", "Vantile!u1!mounted_a10",
+                     "Vantile!u1!personal", "Vantile!u11!a1", "Vantile!u2!a1", "Vantile!xu1!a1x"]
+    SID_ROOTS = [f"Vantile!{SID_1104}!a1", f"Vantile!{SID_1104}!mounted_a1", f"Vantile!{SID_11045}!a1",
+                 f"Vantile!{SID_11045}!mounted_a1"]
+
+    # The flag keeps an account's mounted roots; without it they go with the
+    # account.
+    @pytest.mark.parametrize("usersid, account_id, include_mounted, removed", [
+        ("u1", "a1", False, ["Vantile!u1!a1", "Vantile!u1!mounted_a1"]),
+        ("u1", "a1", True, ["Vantile!u1!a1"]),
+        ("u1", "", False, ["Vantile!u1!a1", "Vantile!u1!a10", "Vantile!u1!mounted_a1", "Vantile!u1!mounted_a10"]),
+        ("u1", "", True, ["Vantile!u1!a1", "Vantile!u1!a10"]),
+        ("u1", "1", False, []),
+    ])
+    def test_an_accounts_mounted_roots_go_with_it_unless_kept(self, machine, usersid, account_id,
+                                                              include_mounted, removed):
+        self.check_cleanup(machine, self.ACCOUNT_ROOTS, (usersid, account_id, include_mounted), removed)
+
+    @pytest.mark.parametrize("usersid, account_id, include_mounted, removed", [
+        (SID_1104, "", False, [f"Vantile!{SID_1104}!a1", f"Vantile!{SID_1104}!mounted_a1"]),
+        (SID_1104, "a1", True, [f"Vantile!{SID_1104}!a1"]),
+        (SID_11045, "a1", False, [f"Vantile!{SID_11045}!a1", f"Vantile!{SID_11045}!mounted_a1"]),
+    ])
+    def test_a_sid_never_matches_inside_a_longer_one(self, machine, usersid, account_id, include_mounted, removed):
+        self.check_cleanup(machine, self.SID_ROOTS, (usersid, account_id, include_mounted), removed)
+
+    @staticmethod
+    def check_cleanup(machine, entries, arguments, removed):
+        for sync_root_id in entries:
             add_entry(machine, sync_root_id)
-        placemark.unregister_all_cloud_files_roots(usersid, account_id, include_mounted)
+        placemark.unregister_all_cloud_files_roots(*arguments)
         assert machine.requests(UNREGISTER) == [f"{UNREGISTER} {i}" for i in removed]
-        assert remaining_entries(machine) == [i for i in self.ENTRIES if i not in removed]
+        assert remaining_entries(machine) == [i for i in entries if i not in removed]
 
     def test_consecutive_matching_ids_all_go_in_one_call(self, machine):
         ids = ["Vantile!u1!a1", "Vantile!u1!a1b", "Vantile!u1!a1c", "Vantile!u1!personal",

@@ -6,7 +6,6 @@
 #include <Python.h>
 
 #include <cstdint>
-#include <utility>
 
 #include "arguments.h"
 
@@ -38,12 +37,17 @@ void handle_object_dealloc(PyObject* self) {
 }
 
 // consume_raw_ptr(): hands the handle out as an integer and forgets it.
+// Returns a new reference, or null with an exception set and the handle still
+// the object's: the object lets go of it only once the integer exists, since
+// nobody else could free a handle that was never handed out.
 template <class Handle>
 PyObject* consume_handle(PyObject* self, const char* no_handle_message) {
   auto* object = as_handle_object<Handle>(self);
   if (!require_handle(object->ptr, no_handle_message)) return nullptr;
-  Handle* handle = std::exchange(object->ptr, nullptr);
-  return PyLong_FromUnsignedLongLong(reinterpret_cast<uintptr_t>(handle));
+  PyObject* handed_out = PyLong_FromUnsignedLongLong(reinterpret_cast<uintptr_t>(object->ptr));
+  if (handed_out == nullptr) return nullptr;
+  object->ptr = nullptr;
+  return handed_out;
 }
 
 }  // namespace wirl

@@ -1,5 +1,6 @@
 """Server objects, handler bindings and the rules for handing handles out."""
 
+import _testcapi
 import gc
 import sys
 
@@ -105,6 +106,59 @@ def test_consumed_client_belongs_to_the_taker():
     LIB.wirl_client_free(handle)
     assert counts().clients == before - 1
     server.close()
+
+
+def consume_while_allocations_fail(owner):
+    """consume_raw_ptr() with every allocation of the interpreter failing, so
+    that the integer for the handle cannot be made."""
+    _testcapi.set_nomemory(0)
+    try:
+        return owner.consume_raw_ptr()
+    finally:
+        _testcapi.remove_mem_hooks()
+
+
+def live_objects():
+    live = counts()
+    return live.clients, live.servers, live.bindings, live.threads
+
+
+def client_with_a_handler(client, server):
+    client.set_invalidation_handler(print)
+    return client
+
+
+def serving_server(client, server):
+    server.register_unary(echo_handler)
+    server.serve()
+    return server
+
+
+@pytest.mark.parametrize("owner_of", [client_with_a_handler, serving_server], ids=["client", "server"])
+def test_a_handle_that_cannot_be_handed_out_is_still_freed_by_its_object(owner_of):
+    before = live_objects()
+    client, server = wirl.dfc_transport_pair()
+    owner = owner_of(client, server)
+    for _ in range(3):
+        with pytest.raises(MemoryError):
+            consume_while_allocations_fail(owner)
+    server.close()
+    del owner, client, server
+    gc.collect()
+    wait_until(lambda: live_objects() == before, what="the pair, its bindings and its threads to be freed")
+
+
+@pytest.mark.parametrize("side, free", [(0, LIB.wirl_client_free), (1, LIB.wirl_server_free)],
+                         ids=["client", "server"])
+def test_a_handle_that_cannot_be_handed_out_can_be_handed_out_later(pair, side, free):
+    owner = pair[side]
+    with pytest.raises(MemoryError):
+        consume_while_allocations_fail(owner)
+    handle = owner.consume_raw_ptr()
+    assert isinstance(handle, int) and handle > 0
+    before = live_objects()
+    free(handle)
+    assert live_objects()[side] == before[side] - 1
 
 
 def test_consume_raw_ptr_says_what_it_does():
