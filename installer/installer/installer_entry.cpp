@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <exception>
+#include <new>
+
 #include "installer/installer/console_lines.h"
 #include "installer/installer/exit_code.h"
 #include "installer/installer/installer_args.h"
@@ -36,6 +39,35 @@ std::expected<void, InstallRunError> run_with_installer_log(const std::filesyste
                               [&] { return system.run_install(std::move(context)); });
 }
 
+// What escaped the upload step, in a few words.
+const char* failure_text(const std::exception_ptr& failure) noexcept {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Pruning and upload are best effort: whatever escapes them is one warning,
+// and the run keeps its own exit code and lines.
+void prune_and_upload_logs(EntrySystem& system, const std::filesystem::path& log_folder,
+                           std::string_view updater_id, std::string_view pattern) noexcept {
+  try {
+    system.prune_and_upload_logs(log_folder, updater_id, pattern);
+  } catch (...) {
+    try {
+      print_error_line(
+          fmt::format("Warning: failed to upload logs: {}", failure_text(std::current_exception())));
+    } catch (...) {
+      // Not even the warning fits: the exit code still has to be returned.
+    }
+  }
+}
+
 }  // namespace
 
 std::uint32_t installer_main(std::string_view build_key, EntrySystem& system) {
@@ -60,8 +92,8 @@ std::uint32_t installer_main(std::string_view build_key, EntrySystem& system) {
   // Both families go up whatever the outcome; the installer log finished
   // just now is among them.
   print_line(fmt::format("Uploading using the updater id: {}", updater_id));
-  system.prune_and_upload_logs(log_folder, updater_id, kInstallerLogPattern);
-  system.prune_and_upload_logs(log_folder, updater_id, kTraceLogPattern);
+  prune_and_upload_logs(system, log_folder, updater_id, kInstallerLogPattern);
+  prune_and_upload_logs(system, log_folder, updater_id, kTraceLogPattern);
 
   if (!outcome) return fail(outcome.error());
   return kExitSuccess;

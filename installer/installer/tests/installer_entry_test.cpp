@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -44,6 +45,7 @@ class FakeEntrySystem final : public EntrySystem {
   std::optional<std::string> is_machine;
   std::optional<std::string> uid = "uid-7";
   std::expected<void, InstallRunError> outcome;
+  std::function<void()> upload_step = [] {};  // runs inside each prune_and_upload_logs
 
   // What happened.
   std::vector<std::string> calls;
@@ -72,6 +74,7 @@ class FakeEntrySystem final : public EntrySystem {
   void prune_and_upload_logs(const fs::path& folder, std::string_view updater_id, std::string_view pattern) override {
     calls.push_back("upload " + path_text(folder) + " " + std::string(updater_id) + " " + std::string(pattern));
     logs_at_upload.push_back(installer_logs(folder));
+    upload_step();
   }
 };
 
@@ -231,6 +234,49 @@ TEST_F(InstallerMainTest, LoggingThatCannotBeSetUpWarnsAndTheInstallStillRuns) {
   EXPECT_FALSE(system.logger_in_slot);
   EXPECT_TRUE(system.context.has_value());
   EXPECT_EQ(system.calls.back(), upload_call("uid-7", kTraceLogPattern));
+}
+
+TEST_F(InstallerMainTest, AnUploadStepThatThrowsLeavesTheRunItsExitCodeAndLines) {
+  const InstallRunError failed{InstallRunError::ClientInstallFailed{1602, "c.exe"}};
+  const struct {
+    const char* name;
+    std::function<void()> upload_step;
+    std::string warning;
+  } kThrows[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "Warning: failed to upload logs: out of memory"},
+      {"a standard exception", [] { throw std::runtime_error("stuck"); }, "Warning: failed to upload logs: stuck"},
+      {"anything else", [] { throw 42; }, "Warning: failed to upload logs: unknown error"},
+  };
+  const struct {
+    const char* name;
+    std::expected<void, InstallRunError> outcome;
+    std::uint32_t code;
+    std::vector<std::string> error_lines;
+  } kRuns[] = {
+      {"success", {}, 0, {}},
+      {"failure", std::unexpected(failed), 1602, {"Error: " + failed.display_text()}},
+  };
+  for (const auto& thrown : kThrows) {
+    for (const auto& r : kRuns) {
+      SCOPED_TRACE(std::string(thrown.name) + ", " + r.name);
+      system.calls.clear();
+      system.outcome = r.outcome;
+      system.upload_step = thrown.upload_step;
+
+      EXPECT_EQ(run(), r.code);
+
+      // Both families were tried, each failure is one warning, and the
+      // run's own lines follow as without them.
+      EXPECT_EQ(std::vector<std::string>(system.calls.end() - 2, system.calls.end()),
+                (std::vector<std::string>{upload_call("uid-7", kInstallerLogPattern),
+                                          upload_call("uid-7", kTraceLogPattern)}));
+      std::vector<std::string> expected_err = {thrown.warning, thrown.warning};
+      expected_err.insert(expected_err.end(), r.error_lines.begin(), r.error_lines.end());
+      EXPECT_EQ(err, expected_err);
+      EXPECT_EQ(out, (std::vector<std::string>{"Logging to folder: " + path_text(log_folder),
+                                               "Uploading using the updater id: uid-7"}));
+    }
+  }
 }
 
 }  // namespace

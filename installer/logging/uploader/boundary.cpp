@@ -34,8 +34,10 @@ std::string random_alphanumeric(std::size_t count) {
   return detail::random_alphanumeric(count, platform::fill_secure_random);
 }
 
-std::string make_multipart_boundary() {
-  return "--MultipartBoundary--" + random_alphanumeric(42) + "--";
+std::string detail::make_multipart_boundary(const RandomBytes& fill) {
+  return "--MultipartBoundary--" + detail::random_alphanumeric(42, fill) + "--";
 }
+
+std::string make_multipart_boundary() { return detail::make_multipart_boundary(platform::fill_secure_random); }
 
 }  // namespace vantile::logging

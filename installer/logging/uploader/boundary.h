@@ -24,6 +24,7 @@ namespace detail {
 // random_alphanumeric with the byte source as a parameter.
 using RandomBytes = std::function<void(std::span<std::uint8_t>)>;
 std::string random_alphanumeric(std::size_t count, const RandomBytes& fill);
+std::string make_multipart_boundary(const RandomBytes& fill);
 }  // namespace detail
 
 }  // namespace vantile::logging

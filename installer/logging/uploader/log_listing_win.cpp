@@ -7,7 +7,7 @@
 namespace vantile::logging {
 
 std::expected<std::vector<LogFile>, SystemError> Uploader::list_log_files(
-    const std::filesystem::path& directory) const {
+    const std::filesystem::path& directory) const noexcept try {
   WIN32_FIND_DATAW entry{};
   const std::filesystem::path pattern = directory / L"*";
   const win::UniqueFind search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
@@ -30,6 +30,10 @@ std::expected<std::vector<LogFile>, SystemError> Uploader::list_log_files(
   const DWORD error = ::GetLastError();
   if (error != ERROR_NO_MORE_FILES) return std::unexpected(SystemError::from_win32(error));
   return files;
+} catch (...) {
+  // Names and paths that do not fit in memory, or a pattern too complex to
+  // search with: the listing ends there, as on any other error.
+  return std::unexpected(SystemError::from_exception(std::current_exception()));
 }
 
 }  // namespace vantile::logging

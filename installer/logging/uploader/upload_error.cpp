@@ -36,6 +36,12 @@ struct DisplayText {
   std::string operator()(const upload_errors::Header& e) const {
     return fmt::format("invalid header value: {}", e.reason);
   }
+  std::string operator()(const upload_errors::Boundary& e) const {
+    return fmt::format("failed to make multipart boundary: {}", e.error.display_text());
+  }
+  std::string operator()(const upload_errors::Aborted& e) const {
+    return fmt::format("upload aborted: {}", e.error.display_text());
+  }
 };
 
 }  // namespace

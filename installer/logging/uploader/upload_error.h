@@ -1,10 +1,10 @@
 #pragma once
 
 // What can go wrong in log pruning and upload, and what one file's upload
-// came to. ReadDir, Url, Runtime and Header end a whole upload call; ReadFile,
-// Transport, Timeout and HttpStatus are the outcome of one file; Regex is made
-// by the caller whose file-name pattern does not compile. Variants keep this
-// order; append new ones at the end.
+// came to. ReadDir, Url, Runtime, Header, Boundary and Aborted end a whole
+// upload call; ReadFile, Transport, Timeout and HttpStatus are the outcome of
+// one file; Regex is made by the caller whose file-name pattern does not
+// compile. Variants keep this order; append new ones at the end.
 
 #include <chrono>
 #include <concepts>
@@ -50,6 +50,16 @@ struct HttpStatus {
 struct Header {
   std::string reason;
 };
+// The uploader could not make its multipart boundary: the system's random
+// source failed, or memory ran out.
+struct Boundary {
+  SystemError error;
+};
+// The call failed as a whole for a reason none of the above names (memory
+// that ran out before any file was sent, for example).
+struct Aborted {
+  SystemError error;
+};
 
 }  // namespace upload_errors
 
@@ -57,7 +67,8 @@ class UploadError {
  public:
   using Variant = std::variant<upload_errors::ReadDir, upload_errors::ReadFile, upload_errors::Regex,
                                upload_errors::Url, upload_errors::Runtime, upload_errors::Transport,
-                               upload_errors::Timeout, upload_errors::HttpStatus, upload_errors::Header>;
+                               upload_errors::Timeout, upload_errors::HttpStatus, upload_errors::Header,
+                               upload_errors::Boundary, upload_errors::Aborted>;
 
   template <class Kind>
     requires(!std::same_as<std::remove_cvref_t<Kind>, UploadError> && std::constructible_from<Variant, Kind &&>)

@@ -2,8 +2,7 @@
 
 #include <exception>
 #include <memory>
-#include <new>
-#include <stdexcept>
+#include <optional>
 
 #include "installer/logging/net/header_value.h"
 #include "installer/logging/net/multipart.h"
@@ -35,22 +34,38 @@ std::expected<std::string, SystemError> make_body(const UploadJob& job, std::str
                                                   std::string_view content) {
   try {
     return net::build_multipart_body(job.updater_id, name, content, job.boundary);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(SystemError::from_win32(ERROR_NOT_ENOUGH_MEMORY));
-  } catch (const std::length_error&) {
-    return std::unexpected(SystemError::from_win32(ERROR_NOT_ENOUGH_MEMORY));
+  } catch (...) {
+    return std::unexpected(SystemError::from_exception(std::current_exception()));
   }
 }
 
-async::Task<UploadOutcome> upload_file(const UploadJob& job, std::filesystem::path path, std::string name) {
-  auto content = co_await async::spawn_blocking([&path] { return read_file_content(path); });
-  if (!content) co_return std::unexpected(upload_errors::ReadFile{path, std::move(content.error())});
+// What an exception that ends a whole call turns into; the files stay for a
+// later run.
+std::unexpected<UploadError> aborted() noexcept {
+  return std::unexpected(UploadError(upload_errors::Aborted{SystemError::from_exception(std::current_exception())}));
+}
 
-  auto body = make_body(job, name, *content);
+async::Task<UploadOutcome> upload_file(const UploadJob& job, const LogFile& file) {
+  std::expected<std::string, SystemError> content;
+  try {
+    content = co_await async::spawn_blocking([&file] { return read_file_content(file.path); });
+  } catch (...) {
+    // The read could not be handed to the pool.
+    content = std::unexpected(SystemError::from_exception(std::current_exception()));
+  }
+  if (!content) co_return std::unexpected(upload_errors::ReadFile{file.path, std::move(content.error())});
+
+  auto body = make_body(job, file.name, *content);
   content = std::string();  // the body holds a copy; do not keep both in memory
-  if (!body) co_return std::unexpected(upload_errors::ReadFile{path, std::move(body.error())});
+  if (!body) co_return std::unexpected(upload_errors::ReadFile{file.path, std::move(body.error())});
 
-  auto response = co_await job.client.post(job.content_type, std::move(*body), job.request_timeout);
+  std::expected<http::HttpResponse, http::HttpFailure> response;
+  try {
+    response = co_await job.client.post(job.content_type, std::move(*body), job.request_timeout);
+  } catch (...) {
+    // The request could not be made; once made, it ends with an outcome.
+    response = std::unexpected(http::failure_from_current_exception("error sending request"));
+  }
   if (!response) {
     if (response.error().kind == http::HttpFailure::Kind::timeout)
       co_return std::unexpected(upload_errors::Timeout{job.request_timeout});
@@ -61,21 +76,49 @@ async::Task<UploadOutcome> upload_file(const UploadJob& job, std::filesystem::pa
   co_return response->status;
 }
 
+// One file's task: whatever fails in it stays with that file, which is left
+// in the folder for a later run, and never reaches the other files.
 async::Task<void> upload_and_report(const UploadJob& job, LogFile file) {
-  UploadOutcome outcome = co_await upload_file(job, file.path, file.name);
-  if (job.on_result) co_await job.on_result(std::move(file.name), std::move(outcome));
+  std::optional<UploadOutcome> outcome;
+  try {
+    outcome.emplace(co_await upload_file(job, file));
+  } catch (...) {
+    // The upload could not even begin (or its outcome not be made): as for a
+    // file whose content does not fit in memory.
+    outcome.emplace(std::unexpected(
+        upload_errors::ReadFile{file.path, SystemError::from_exception(std::current_exception())}));
+  }
+  if (!job.on_result) co_return;
+  try {
+    co_await job.on_result(std::move(file.name), std::move(*outcome));
+  } catch (...) {
+    // The hook did not finish: whatever it left undone (deleting an uploaded
+    // file) is done by a later run.
+  }
 }
 
+// Waits for the client to let go of every request, however the tasks ended.
+// Throws only what keeps every file from being started; a file's own failure
+// stays that file's.
 async::Task<void> upload_all(const UploadJob& job, std::vector<LogFile> files) {
-  std::vector<async::Task<void>> tasks;
-  tasks.reserve(files.size());
-  for (LogFile& file : files) tasks.push_back(upload_and_report(job, std::move(file)));
-
-  // The client must see every request closed before it goes, even when a
-  // task failed with an exception.
   std::exception_ptr failure;
   try {
-    co_await async::when_all(std::move(tasks));
+    std::vector<async::Task<void>> tasks;
+    tasks.reserve(files.size());
+    for (LogFile& file : files) {
+      try {
+        tasks.push_back(upload_and_report(job, std::move(file)));
+      } catch (...) {
+        // No memory for this file's task: the file stays, the others go on.
+      }
+    }
+    auto all = async::when_all(std::move(tasks));
+    try {
+      co_await std::move(all);
+    } catch (...) {
+      // A task that could not be started, or whose file failed beyond
+      // reporting: only that file stays.
+    }
   } catch (...) {
     failure = std::current_exception();
   }
@@ -85,31 +128,43 @@ async::Task<void> upload_all(const UploadJob& job, std::vector<LogFile> files) {
 
 }  // namespace
 
-std::expected<std::size_t, UploadError> Uploader::upload(const std::filesystem::path& directory) const {
+std::expected<std::size_t, UploadError> Uploader::upload(const std::filesystem::path& directory) const noexcept {
   auto files = list_log_files(directory);
-  if (!files) return std::unexpected(upload_errors::ReadDir{directory, std::move(files.error())});
+  try {
+    if (!files) return std::unexpected(upload_errors::ReadDir{directory, std::move(files.error())});
+  } catch (...) {
+    return aborted();
+  }
   return upload_files(std::move(*files));
 }
 
-std::expected<std::size_t, UploadError> Uploader::upload_files(std::vector<LogFile> files) const {
-  keep_first_by_name(files, max_files_);
-  const std::size_t attempted = files.size();
+std::expected<std::size_t, UploadError> Uploader::upload_files(std::vector<LogFile> files) const noexcept {
+  try {
+    keep_first_by_name(files, max_files_);
+    const std::size_t attempted = files.size();
 
-  // Runtime, URL and header value are checked even when there is nothing to
-  // send, so a broken configuration shows on every run.
-  auto runtime = async::Runtime::create();
-  if (!runtime) return std::unexpected(upload_errors::Runtime{SystemError::from(runtime.error())});
-  const auto url = net::parse_upload_url(url_);
-  if (!url) return std::unexpected(upload_errors::Url{url.error()});
-  const std::string content_type = "multipart/form-data; boundary=" + boundary_;
-  if (!net::is_valid_header_value(content_type))
-    return std::unexpected(upload_errors::Header{"failed to parse header value"});
-  auto client = http::HttpClient::open(**runtime, *url);
-  if (!client) return std::unexpected(upload_errors::Transport{std::move(client.error())});
+    // Runtime, URL, boundary and header value are checked even when there is
+    // nothing to send, so a broken configuration shows on every run.
+    auto runtime = async::Runtime::create();
+    if (!runtime) return std::unexpected(upload_errors::Runtime{SystemError::from(runtime.error())});
+    const auto url = net::parse_upload_url(url_);
+    if (!url) return std::unexpected(upload_errors::Url{url.error()});
+    if (boundary_failure_)
+      return std::unexpected(upload_errors::Boundary{SystemError::from_exception(boundary_failure_)});
+    const std::string content_type = "multipart/form-data; boundary=" + boundary_;
+    if (!net::is_valid_header_value(content_type))
+      return std::unexpected(upload_errors::Header{"failed to parse header value"});
+    auto client = http::HttpClient::open(**runtime, *url);
+    if (!client) return std::unexpected(upload_errors::Transport{std::move(client.error())});
 
-  const UploadJob job{**client, updater_id_, boundary_, content_type, request_timeout_, on_result_};
-  (*runtime)->block_on(upload_all(job, std::move(files)));
-  return attempted;
+    const UploadJob job{**client, updater_id_, boundary_, content_type, request_timeout_, on_result_};
+    // upload_all has let go of every request before it ends, even by an
+    // exception, so the client may go however it ends.
+    (*runtime)->block_on(upload_all(job, std::move(files)));
+    return attempted;
+  } catch (...) {
+    return aborted();
+  }
 }
 
 }  // namespace vantile::logging

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "installer/logging/uploader/async/task.h"
+#include "installer/logging/uploader/boundary.h"
 #include "installer/logging/uploader/log_selection.h"
 #include "installer/logging/uploader/system_error.h"
 #include "installer/logging/uploader/upload_error.h"
@@ -58,8 +60,12 @@ using FileTimeNow = std::function<std::uint64_t()>;
 class Uploader {
  public:
   // Applies the defaults; a configured url or boundary is taken unchecked
-  // (upload() reports one that cannot be used).
+  // (upload() reports one that cannot be used). A boundary that cannot be
+  // made (the system's random source fails, or memory runs out) is
+  // upload()'s Boundary error, not an exception; pruning needs none. The
+  // random source is a parameter for tests.
   explicit Uploader(UploaderConfig config);
+  Uploader(UploaderConfig config, const detail::RandomBytes& random_bytes);
 
   const std::string& url() const noexcept { return url_; }
   const std::string& updater_id() const noexcept { return updater_id_; }
@@ -70,25 +76,30 @@ class Uploader {
   // The family's files in `directory`, in the order the file system lists
   // them; directories and links are left out. The first error ends the
   // listing and is returned instead.
-  std::expected<std::vector<LogFile>, SystemError> list_log_files(const std::filesystem::path& directory) const;
+  // Memory that runs out is the system's not-enough-memory error.
+  std::expected<std::vector<LogFile>, SystemError> list_log_files(
+      const std::filesystem::path& directory) const noexcept;
 
   // Deletes the family's files last written more than `max_age` ago (files
   // exactly that old, and files dated in the future, stay) and returns how
-  // many it found expired, deleted or not. Never fails: problems go to
-  // standard error as warnings. The clock is a parameter for tests.
-  std::size_t prune_old_logs(const std::filesystem::path& directory, std::chrono::nanoseconds max_age) const;
+  // many it found expired, deleted or not. Never fails and never throws:
+  // problems go to standard error as warnings. The clock is a parameter for
+  // tests.
+  std::size_t prune_old_logs(const std::filesystem::path& directory, std::chrono::nanoseconds max_age) const noexcept;
   std::size_t prune_old_logs(const std::filesystem::path& directory, std::chrono::nanoseconds max_age,
-                             const FileTimeNow& now) const;
+                             const FileTimeNow& now) const noexcept;
 
   // Uploads the first max_files of the family's files in name order, all at
   // the same time, and tells on_result each file's outcome. Returns the
   // number of files attempted, whatever their outcomes; an error only when
-  // the call fails before any file is sent (ReadDir, Runtime, Url, Header,
-  // or Transport when no HTTP session can be opened).
-  std::expected<std::size_t, UploadError> upload(const std::filesystem::path& directory) const;
+  // the call fails as a whole, before any file is sent (ReadDir, Runtime,
+  // Url, Boundary, Header, Transport when no HTTP session can be opened, or
+  // Aborted). Never throws: what fails for one file (its read, its request,
+  // the hook) is that file's, which stays in the folder, and the others go on.
+  std::expected<std::size_t, UploadError> upload(const std::filesystem::path& directory) const noexcept;
   // upload() after its listing: sorts, caps and uploads files already listed
   // by list_log_files. A file that has gone since is that file's ReadFile.
-  std::expected<std::size_t, UploadError> upload_files(std::vector<LogFile> files) const;
+  std::expected<std::size_t, UploadError> upload_files(std::vector<LogFile> files) const noexcept;
 
  private:
   std::string url_;
@@ -98,6 +109,7 @@ class Uploader {
   std::regex filename_regex_;
   std::size_t max_files_;
   UploadResultHook on_result_;
+  std::exception_ptr boundary_failure_;  // why boundary_ is empty, if it could not be made
 };
 
 // "https://" + the build's log upload host + "/installer/log".
@@ -109,6 +121,7 @@ std::expected<std::regex, UploadError> compile_filename_regex(std::string_view p
 // Deletes one file on the current runtime's blocking pool. A file that is
 // already gone is no error; any other failure is written to standard error as
 // "Warning: failed to delete log file <path>: <error>". Runtime thread only.
+// Throws (std::bad_alloc) only when the task itself cannot be made.
 async::Task<void> delete_log_file(std::filesystem::path path);
 
 }  // namespace vantile::logging

@@ -26,11 +26,13 @@ void BlockingPool::submit(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
     if (idle_ < queue_.size() && threads_.size() < kMaxThreads) {
-      // Not being able to add a thread only means the work waits for one of
-      // the threads already running (start() made sure there is one).
+      // Not being able to add a thread (the system refuses one, or memory
+      // runs out) only means the work waits for one of the threads already
+      // running (start() made sure there is one). The work is queued by now,
+      // so nothing may be thrown from here.
       try {
         threads_.emplace_back([this] { worker_loop(); });
-      } catch (const std::system_error&) {
+      } catch (...) {
       }
     }
   }

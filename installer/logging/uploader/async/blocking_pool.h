@@ -30,7 +30,8 @@ class BlockingPool {
   // before any work is handed to it.
   std::expected<void, std::error_code> start();
 
-  // Any thread. The work must not throw.
+  // Any thread. The work must not throw. Throws std::bad_alloc, with
+  // nothing queued, when the work cannot be queued.
   void submit(std::function<void()> work);
 
  private:

@@ -7,17 +7,22 @@
 //
 // Each operation that needs a runtime builds its own and drops it before
 // returning, so runtimes share no threads, timers or connections.
+//
+// Once a task runs, the runtime itself allocates only in post(),
+// start_timer() and run_blocking(), which throw std::bad_alloc to their
+// caller when memory runs out; a Signal reaches the runtime thread without
+// allocating at all.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <expected>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "installer/logging/uploader/async/blocking_pool.h"
 #include "installer/logging/uploader/async/task.h"
@@ -29,8 +34,33 @@ class Runtime {
   using Clock = std::chrono::steady_clock;
   using TimerId = std::uint64_t;
 
-  // Fails when the blocking pool cannot start its first thread.
-  static std::expected<std::unique_ptr<Runtime>, std::error_code> create();
+  // A callback whose storage its owner provides, for threads that must not
+  // fail to reach the runtime thread (a system callback that may not throw,
+  // a pool thread with nobody to report to): raising it allocates nothing.
+  // Raised again before it has run, it runs once. Its owner withdraws it
+  // before the storage goes.
+  class Signal {
+   public:
+    Signal() = default;
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+   protected:
+    ~Signal() = default;
+
+   private:
+    friend class Runtime;
+    // Runtime thread. The signal is no longer raised when this runs, so it
+    // may be raised again, or destroyed, from inside.
+    virtual void on_signal() noexcept = 0;
+
+    Signal* next_ = nullptr;  // the runtime's list of raised signals
+    bool raised_ = false;
+  };
+
+  // Fails when the blocking pool cannot start its first thread, or when
+  // memory runs out (std::errc::not_enough_memory).
+  static std::expected<std::unique_ptr<Runtime>, std::error_code> create() noexcept;
 
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -51,12 +81,41 @@ class Runtime {
   // order of posting.
   void post(std::function<void()> callback);
 
+  // Any thread: `record` runs under the runtime's lock and must not throw;
+  // then the signal is raised. Whatever `record` writes for the runtime
+  // thread is read back there through locked().
+  template <class Record>
+  void raise(Signal& signal, Record&& record) noexcept {
+    // Notified under the lock: once it is released, the runtime thread may
+    // run the signal and end everything, this runtime included.
+    std::lock_guard lock(mutex_);
+    record();
+    if (signal.raised_) return;
+    signal.raised_ = true;
+    signal.next_ = nullptr;
+    (last_raised_ ? last_raised_->next_ : first_raised_) = &signal;
+    last_raised_ = &signal;
+    posted_.notify_one();
+  }
+  void raise(Signal& signal) noexcept {
+    raise(signal, [] {});
+  }
+  // Any thread: runs `read` under the runtime's lock; it must not throw.
+  template <class Read>
+  void locked(Read&& read) noexcept {
+    std::lock_guard lock(mutex_);
+    read();
+  }
+  // Any thread: a raised signal will not run unless raised again.
+  void withdraw(Signal& signal) noexcept;
+
   // Runtime thread only: the callback runs on the runtime thread at or after
   // the deadline, unless the timer was cancelled first.
   TimerId start_timer(Clock::time_point deadline, std::function<void()> callback);
-  void cancel_timer(TimerId id);
+  void cancel_timer(TimerId id) noexcept;
 
   // Any thread: runs the work on the blocking pool. The work must not throw.
+  // Throws std::bad_alloc, with nothing queued, when it cannot be queued.
   void run_blocking(std::function<void()> work);
 
   // The runtime whose block_on runs on this thread, or null.
@@ -81,11 +140,16 @@ class Runtime {
 
   Runtime() = default;
   void run_until(const std::function<bool()>& finished);
+  void run_raised_signals();
   bool fire_due_timers();
 
   std::mutex mutex_;
   std::condition_variable posted_;
-  std::deque<std::function<void()>> queue_;
+  // A vector, not a deque: making an empty one and swapping it allocate
+  // nothing, so the loop that runs a task never fails for want of memory.
+  std::vector<std::function<void()>> queue_;
+  Signal* first_raised_ = nullptr;            // under mutex_, in the order raised
+  Signal* last_raised_ = nullptr;
   std::map<TimerId, Timer> timers_;  // runtime thread only
   TimerId next_timer_ = 1;
   BlockingPool blocking_pool_;

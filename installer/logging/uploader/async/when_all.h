@@ -45,7 +45,8 @@ inline Detached run_joined(Task<void> task, JoinState& state) {
 
 }  // namespace detail
 
-// The first exception of a task is rethrown once all tasks have ended.
+// The first exception of a task (or of starting one) is rethrown once all
+// tasks have ended.
 inline Task<void> when_all(std::vector<Task<void>> tasks) {
   if (tasks.empty()) co_return;
   // One count more than there are tasks, held while they are being started,
@@ -55,9 +56,19 @@ inline Task<void> when_all(std::vector<Task<void>> tasks) {
     detail::JoinState& state;
     std::vector<Task<void>>& tasks;
     bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> self) {
+    bool await_suspend(std::coroutine_handle<> self) noexcept {
       state.waiter = self;
-      for (Task<void>& task : tasks) detail::run_joined(std::move(task), state);
+      for (Task<void>& task : tasks) {
+        try {
+          detail::run_joined(std::move(task), state);
+        } catch (...) {
+          // Starting it needs memory for its frame. A task that cannot be
+          // started has ended with that failure (it stays in `tasks`, never
+          // run), and the others go on.
+          if (!state.first_error) state.first_error = std::current_exception();
+          --state.remaining;
+        }
+      }
       return --state.remaining != 0;
     }
     void await_resume() const noexcept {}

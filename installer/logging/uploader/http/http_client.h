@@ -9,6 +9,7 @@
 // nothing. Close it with close() before dropping it.
 
 #include <chrono>
+#include <coroutine>
 #include <cstdint>
 #include <expected>
 #include <list>
@@ -31,6 +32,12 @@ struct HttpFailure {
   std::string reason;  // for transport failures: what failed and the stack's message
 };
 
+// A transport failure for the exception in flight, from this process rather
+// than the stack: "<what>: <the failure's text>" (memory that ran out shows
+// as the system's not-enough-memory error). Never throws: when even the
+// text does not fit in memory, the reason is "out of memory".
+HttpFailure failure_from_current_exception(const char* what) noexcept;
+
 class HttpClient {
  public:
   // Opens a session for the URL's host. On failure returns the stack's reason.
@@ -47,19 +54,29 @@ class HttpClient {
   // the response body to its end (a transport failure that says it timed
   // out). The body is read in pieces and dropped, so its size costs no
   // memory.
+  // Throws (std::bad_alloc) only before the request exists. From then on
+  // every failure, running out of memory included, ends the request as a
+  // transport failure, and its handle is let go.
   async::Task<std::expected<HttpResponse, HttpFailure>> post(std::string content_type, std::string body,
                                                             std::chrono::nanoseconds timeout);
 
-  // Completes once the stack has let go of every request of this client,
-  // then closes the session.
-  async::Task<void> close();
+  // co_await close(): completes once the stack has let go of every request
+  // of this client, then closes the session. Allocates nothing, so a client
+  // can always be closed.
+  struct Closing {
+    HttpClient& client;
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> awaiting) const noexcept;
+    void await_resume() const noexcept;
+  };
+  Closing close() noexcept { return Closing{*this}; }
 
   class Exchange;
 
  private:
   struct Handles;
   HttpClient(async::Runtime& runtime, const net::UploadUrl& url, std::unique_ptr<Handles> handles);
-  void forget(Exchange* exchange);
+  void forget(Exchange* exchange) noexcept;
 
   async::Runtime& runtime_;
   net::UploadUrl url_;

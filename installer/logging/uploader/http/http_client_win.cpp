@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <coroutine>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "installer/logging/uploader/http/http_client.h"
 #include "installer/logging/uploader/http/winhttp_error.h"
+#include "installer/logging/uploader/system_error.h"
 #include "vantile/win/internet_handle.h"
 #include "vantile/win/wide_string.h"
 
@@ -66,28 +68,139 @@ void CALLBACK on_winhttp_status(HINTERNET, DWORD_PTR context, DWORD status, LPVO
 }  // namespace
 
 // One request, from opening its handle until the stack reports the handle
-// closed. Its steps (response head, then body) run on the runtime thread;
-// the stack's callbacks only post events there. The client owns it, and
-// drops it on WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: after that the stack
-// no longer knows its address.
-class HttpClient::Exchange {
+// closed. Its steps (response head, then body) run on the runtime thread.
+// The stack's callbacks only record their events in the exchange's mailbox
+// and raise its signal, which allocates nothing, so no event is ever lost to
+// a lack of memory. The client owns the exchange and drops it once the stack
+// reports WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: after that the stack no
+// longer knows its address.
+//
+// Whatever fails on the runtime thread (the stack, a deadline, or this
+// process running out of memory) ends the exchange: its step completes with
+// a failure and its handle is let go. Nothing here throws.
+class HttpClient::Exchange final : private async::Runtime::Signal {
  public:
   explicit Exchange(HttpClient& client) : client_(client) {}
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
-  ~Exchange() { cancel_timer(); }
+  ~Exchange() {
+    cancel_timer();
+    runtime().withdraw(*this);
+  }
 
   async::Runtime& runtime() const noexcept { return client_.runtime_; }
-  const std::optional<HttpFailure>& failure() const noexcept { return failure_; }
-  std::uint16_t status() const noexcept { return status_; }
+  bool failed() const noexcept { return failure_.has_value(); }
+  // Once the steps have ended: the status, or why there is none.
+  std::expected<HttpResponse, HttpFailure> take_outcome() noexcept {
+    if (failure_) return std::unexpected(std::move(*failure_));
+    return HttpResponse{status_};
+  }
 
   // Starts the request; the head step ends with HEADERS_AVAILABLE, an
   // error or the deadline.
   void start(const Handles& handles, const net::UploadUrl& url, const std::string& content_type,
-             std::string body, std::chrono::nanoseconds timeout) {
+             std::string body, std::chrono::nanoseconds timeout) noexcept {
     busy_ = true;
     timeout_ = timeout;
     request_body_ = std::move(body);
+    try {
+      open_and_send(handles, url, content_type);
+    } catch (...) {
+      fail_and_close(failure_from_current_exception("error sending request"));
+    }
+  }
+
+  // Reads the response body to its end and drops it; the step ends with the
+  // last read, an error or the body's deadline.
+  void read_body() noexcept {
+    busy_ = true;
+    try {
+      read_next();
+    } catch (...) {
+      fail_and_close(failure_from_current_exception("error reading response body"));
+    }
+  }
+
+  // co_await step(): until the step started last has ended.
+  auto step() noexcept {
+    struct Awaiter {
+      Exchange& exchange;
+      bool await_ready() const noexcept { return !exchange.busy_; }
+      void await_suspend(std::coroutine_handle<> awaiting) noexcept { exchange.waiter_ = awaiting; }
+      void await_resume() const noexcept {}
+    };
+    return Awaiter{*this};
+  }
+
+  // Lets go of the request handle; the client drops this exchange once the
+  // stack confirms.
+  void close() noexcept {
+    if (closed_) return;
+    closed_ = true;
+    const bool stack_confirms = request_ && callback_installed_;
+    request_.reset();
+    // Without a handle or a callback no confirmation comes. Dropped on the
+    // signal rather than here, so that the caller may still read this
+    // exchange's results.
+    if (!stack_confirms) {
+      forget_ = true;
+      runtime().raise(*this);
+    }
+  }
+
+  // The stack's threads (or inside a WinHTTP call on the runtime thread):
+  // hands one event to the runtime thread.
+  void deliver(const Event& event) noexcept {
+    runtime().raise(*this, [this, &event] { mailbox_.put(event); });
+  }
+
+ private:
+  enum class Phase { head, body, ended };
+
+  // What the stack reported and the runtime thread has not yet seen.
+  // Written and read under the runtime's lock.
+  struct Mailbox {
+    // One asynchronous call is pending at a time, and its completion is
+    // handled before the next call starts, so the stack queues one event, or
+    // two after a close. A full box is a broken promise of the stack: the
+    // request fails, as it would on a lost event, instead of waiting for
+    // ever.
+    std::array<Event, 4> events{};
+    std::size_t count = 0;
+    bool overrun = false;
+    DWORD secure_flags = 0;      // SECURE_FAILURE events, gathered
+    bool handle_closed = false;  // HANDLE_CLOSING: the last event of all
+
+    void put(const Event& event) noexcept {
+      switch (event.status) {
+        case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
+          secure_flags |= event.secure_flags;
+          return;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+          handle_closed = true;
+          return;
+        default:
+          if (count == events.size()) {
+            overrun = true;
+            return;
+          }
+          events[count++] = event;
+      }
+    }
+  };
+
+  // Runtime thread: the events recorded since the last time, in order.
+  void on_signal() noexcept override {
+    Mailbox mail;
+    runtime().locked([this, &mail] { mail = std::exchange(mailbox_, Mailbox{}); });
+    secure_flags_ |= mail.secure_flags;
+    for (std::size_t i = 0; i < mail.count; ++i) handle(mail.events[i]);
+    if (mail.overrun)
+      fail_and_close(HttpFailure{HttpFailure::Kind::transport, "request failed: events of the HTTP stack were lost"});
+    if (mail.handle_closed || forget_) client_.forget(this);  // destroys this exchange: nothing may follow
+  }
+
+  void open_and_send(const Handles& handles, const net::UploadUrl& url, const std::string& content_type) {
     if (request_body_.size() > MAXDWORD) return fail_transport("request body too large");
 
     request_.reset(::WinHttpOpenRequest(handles.connection.get(), L"POST", win::to_wide(url.path_and_query).c_str(),
@@ -118,7 +231,7 @@ class HttpClient::Exchange {
     // own limits are set to the same bound from the start, receiving
     // included: then a body that stalls still lets go of its handle no
     // later than one bound after the last receive began.
-    const int bound_ms = stack_timeout_ms(timeout);
+    const int bound_ms = stack_timeout_ms(timeout_);
     DWORD head_ms = static_cast<DWORD>(bound_ms);
     ::WinHttpSetTimeouts(request_.get(), bound_ms, bound_ms, bound_ms, bound_ms);
     ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_ms, sizeof head_ms);
@@ -131,68 +244,34 @@ class HttpClient::Exchange {
       return fail_call("error sending request", ::GetLastError());
   }
 
-  // Reads the response body to its end and drops it; the step ends with the
-  // last read, an error or the body's deadline.
-  void read_body() {
-    busy_ = true;
-    read_next();
-  }
-
-  // co_await step(): until the step started last has ended.
-  auto step() {
-    struct Awaiter {
-      Exchange& exchange;
-      bool await_ready() const noexcept { return !exchange.busy_; }
-      void await_suspend(std::coroutine_handle<> awaiting) noexcept { exchange.waiter_ = awaiting; }
-      void await_resume() const noexcept {}
-    };
-    return Awaiter{*this};
-  }
-
-  // Lets go of the request handle; the client drops this exchange once the
-  // stack confirms.
-  void close() {
-    if (closed_) return;
-    closed_ = true;
-    const bool stack_confirms = request_ && callback_installed_;
-    request_.reset();
-    // Without a handle or a callback no confirmation comes. Posted, so that
-    // the caller may still read this exchange's results.
-    if (!stack_confirms) runtime().post([client = &client_, self = this] { client->forget(self); });
-  }
-
-  // Runtime thread: one event of the stack, in the order it was reported.
-  void handle(const Event& event) {
-    switch (event.status) {
-      case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
-        secure_flags_ |= event.secure_flags;
-        break;
-      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-        if (phase_ == Phase::head && !::WinHttpReceiveResponse(request_.get(), nullptr))
-          fail_call("error receiving response", ::GetLastError());
-        break;
-      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-        if (phase_ == Phase::head) on_head();
-        break;
-      case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
-        if (phase_ == Phase::body) on_data_available(event.length);
-        break;
-      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        if (phase_ == Phase::body) on_read(event.length);
-        break;
-      case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-        if (phase_ != Phase::ended) on_error(event);
-        break;
-      case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-        client_.forget(this);  // destroys this exchange: nothing may follow
-        return;
-      default:
-        break;
+  // One event of the stack, in the order it was reported.
+  void handle(const Event& event) noexcept {
+    try {
+      switch (event.status) {
+        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+          if (phase_ == Phase::head && !::WinHttpReceiveResponse(request_.get(), nullptr))
+            fail_call("error receiving response", ::GetLastError());
+          break;
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+          if (phase_ == Phase::head) on_head();
+          break;
+        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+          if (phase_ == Phase::body) on_data_available(event.length);
+          break;
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+          if (phase_ == Phase::body) on_read(event.length);
+          break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+          if (phase_ != Phase::ended) on_error(event);
+          break;
+        default:
+          break;
+      }
+    } catch (...) {
+      fail_and_close(failure_from_current_exception(phase_ == Phase::body ? "error reading response body"
+                                                                          : "error receiving response"));
     }
   }
-
- private:
-  enum class Phase { head, body, ended };
 
   void start_deadline() {
     if (const auto deadline = deadline_after(timeout_))
@@ -238,7 +317,7 @@ class HttpClient::Exchange {
     read_next();  // the piece is dropped: nothing of the body is kept
   }
 
-  void end_body() {
+  void end_body() noexcept {
     phase_ = Phase::ended;
     cancel_timer();
     end_step();
@@ -252,14 +331,16 @@ class HttpClient::Exchange {
     fail_call(failed_call_text(event.api), event.error);
   }
 
-  void on_deadline() {
+  void on_deadline() noexcept {
     timer_.reset();
-    if (phase_ == Phase::head) {
-      fail(HttpFailure{HttpFailure::Kind::timeout, {}});
-    } else if (phase_ == Phase::body) {
-      fail_body_timeout();
-    } else {
-      return;
+    if (phase_ == Phase::ended) return;
+    try {
+      if (phase_ == Phase::head)
+        fail(HttpFailure{HttpFailure::Kind::timeout, {}});
+      else
+        fail_body_timeout();
+    } catch (...) {
+      fail(failure_from_current_exception("error reading response body"));
     }
     close();
   }
@@ -271,19 +352,24 @@ class HttpClient::Exchange {
   }
   void fail_transport(std::string reason) { fail(HttpFailure{HttpFailure::Kind::transport, std::move(reason)}); }
 
-  void fail(HttpFailure failure) {
+  void fail_and_close(HttpFailure failure) noexcept {
+    fail(std::move(failure));
+    close();
+  }
+
+  void fail(HttpFailure failure) noexcept {
     if (!failure_) failure_ = std::move(failure);
     phase_ = Phase::ended;
     cancel_timer();
     end_step();
   }
 
-  void end_step() {
+  void end_step() noexcept {
     busy_ = false;
     if (waiter_) std::exchange(waiter_, {}).resume();
   }
 
-  void cancel_timer() {
+  void cancel_timer() noexcept {
     if (timer_) runtime().cancel_timer(*std::exchange(timer_, std::nullopt));
   }
 
@@ -291,6 +377,8 @@ class HttpClient::Exchange {
   win::UniqueInternet request_;
   bool callback_installed_ = false;
   bool closed_ = false;
+  bool forget_ = false;  // closed without a confirmation to come
+  Mailbox mailbox_;
   std::wstring headers_;
   std::string request_body_;  // the stack reads it until the request is sent
   Phase phase_ = Phase::head;
@@ -333,10 +421,20 @@ void CALLBACK on_winhttp_status(HINTERNET, DWORD_PTR context, DWORD status, LPVO
     default:
       return;
   }
-  exchange->runtime().post([exchange, event] { exchange->handle(event); });
+  exchange->deliver(event);
 }
 
 }  // namespace
+
+HttpFailure failure_from_current_exception(const char* what) noexcept {
+  HttpFailure failure{HttpFailure::Kind::transport, {}};
+  try {
+    failure.reason = fmt::format("{}: {}", what, SystemError::from_exception(std::current_exception()).display_text());
+  } catch (...) {
+    failure.reason = "out of memory";  // short enough to be kept without allocating
+  }
+  return failure;
+}
 
 HttpClient::HttpClient(async::Runtime& runtime, const net::UploadUrl& url, std::unique_ptr<Handles> handles)
     : runtime_(runtime), url_(url), handles_(std::move(handles)) {}
@@ -369,32 +467,30 @@ async::Task<std::expected<HttpResponse, HttpFailure>> HttpClient::post(std::stri
         HttpFailure{HttpFailure::Kind::transport, fmt::format("URL scheme is not allowed: {}", url_.scheme)});
 
   exchanges_.push_back(std::make_unique<Exchange>(*this));
+  // From here on nothing throws: the exchange is closed on every path.
   Exchange& exchange = *exchanges_.back();
   exchange.start(*handles_, url_, content_type, std::move(body), timeout);
   co_await exchange.step();
-  if (!exchange.failure()) {
+  if (!exchange.failed()) {
     exchange.read_body();
     co_await exchange.step();
   }
+  auto outcome = exchange.take_outcome();
   exchange.close();
-  if (exchange.failure()) co_return std::unexpected(*exchange.failure());
-  co_return HttpResponse{exchange.status()};
+  co_return outcome;
 }
 
-void HttpClient::forget(Exchange* exchange) {
+void HttpClient::forget(Exchange* exchange) noexcept {
   std::erase_if(exchanges_, [exchange](const std::unique_ptr<Exchange>& owned) { return owned.get() == exchange; });
   if (exchanges_.empty() && close_waiter_) std::exchange(close_waiter_, {}).resume();
 }
 
-async::Task<void> HttpClient::close() {
-  struct AllClosed {
-    HttpClient& client;
-    bool await_ready() const noexcept { return client.exchanges_.empty(); }
-    void await_suspend(std::coroutine_handle<> awaiting) noexcept { client.close_waiter_ = awaiting; }
-    void await_resume() const noexcept {}
-  };
-  co_await AllClosed{*this};
-  handles_.reset();
+bool HttpClient::Closing::await_ready() const noexcept { return client.exchanges_.empty(); }
+
+void HttpClient::Closing::await_suspend(std::coroutine_handle<> awaiting) const noexcept {
+  client.close_waiter_ = awaiting;
 }
+
+void HttpClient::Closing::await_resume() const noexcept { client.handles_.reset(); }
 
 }  // namespace vantile::logging::http

@@ -46,6 +46,10 @@ struct Reply {
   bool stall_body = false;                   // send the head, then hold the connection without a body
 };
 
+// True on the threads of any LoopbackHttpServer, so a test that counts or
+// fails the allocations of the code under test can leave the server's out.
+bool on_loopback_server_thread() noexcept;
+
 class LoopbackHttpServer {
  public:
   using Handler = std::function<Reply(const ReceivedRequest&)>;

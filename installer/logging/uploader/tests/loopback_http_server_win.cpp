@@ -89,7 +89,12 @@ bool read_request(SOCKET socket, std::string& pending, ReceivedRequest& request,
   return true;
 }
 
+// Set on the server's threads for as long as they run.
+thread_local bool t_serving = false;
+
 }  // namespace
+
+bool on_loopback_server_thread() noexcept { return t_serving; }
 
 const std::string* ReceivedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
@@ -159,6 +164,7 @@ std::chrono::steady_clock::time_point LoopbackHttpServer::reply_finished(std::st
 }
 
 void LoopbackHttpServer::accept_loop() {
+  t_serving = true;
   for (;;) {
     const SOCKET socket = ::accept(static_cast<SOCKET>(listener_), nullptr, nullptr);
     std::lock_guard lock(mutex_);
@@ -177,6 +183,7 @@ bool LoopbackHttpServer::wait_or_stop(std::chrono::milliseconds delay) {
 }
 
 void LoopbackHttpServer::serve(std::uintptr_t raw_socket) {
+  t_serving = true;
   const auto socket = static_cast<SOCKET>(raw_socket);
   std::string pending;
   for (;;) {

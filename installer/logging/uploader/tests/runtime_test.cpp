@@ -162,6 +162,84 @@ TEST(Runtime, RunsPostsFromOtherThreadsInOrderOnItsThread) {
   EXPECT_EQ(ran_on, std::this_thread::get_id());
 }
 
+// Counts what other threads recorded for it.
+class Tally final : public Runtime::Signal {
+ public:
+  int recorded = 0;  // under the runtime's lock
+  int seen = 0;      // runtime thread
+  bool off_thread = false;
+  std::thread::id runtime_thread = std::this_thread::get_id();
+  std::coroutine_handle<> waiter;  // resumed once `until` records were seen
+  int until = 0;
+
+ private:
+  void on_signal() noexcept override {
+    Runtime::current()->locked([this] { seen = recorded; });
+    if (std::this_thread::get_id() != runtime_thread) off_thread = true;
+    if (seen >= until && waiter) std::exchange(waiter, {}).resume();
+  }
+};
+
+Task<void> raised_from_threads(Tally& tally, std::vector<std::thread>& threads, int raises) {
+  struct Wait {
+    Tally& tally;
+    std::vector<std::thread>& threads;
+    int raises;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> self) {
+      tally.waiter = self;
+      tally.until = static_cast<int>(threads.size()) * raises;
+      Runtime* runtime = Runtime::current();
+      for (std::thread& thread : threads) {
+        // Copies only: this awaiter is gone once the last record is seen.
+        thread = std::thread([runtime, &tally = tally, raises = raises] {
+          for (int i = 0; i < raises; ++i) runtime->raise(tally, [&tally] { ++tally.recorded; });
+        });
+      }
+    }
+    void await_resume() const noexcept {}
+  };
+  co_await Wait{tally, threads, raises};
+}
+
+TEST(Signal, CarriesEveryRecordOfOtherThreadsToTheRuntimeThread) {
+  auto runtime = make_runtime();
+  Tally tally;
+  std::vector<std::thread> threads(4);
+  runtime->block_on(raised_from_threads(tally, threads, 500));
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(tally.seen, 2000);
+  EXPECT_FALSE(tally.off_thread);
+}
+
+Task<std::vector<int>> withdrawn_middle_signal() {
+  Runtime& runtime = *Runtime::current();
+  std::vector<int> ran;
+  struct Recorder final : Runtime::Signal {
+    std::vector<int>& ran;
+    int id;
+    Recorder(std::vector<int>& ran, int id) : ran(ran), id(id) {}
+    void on_signal() noexcept override { ran.push_back(id); }
+  };
+  Recorder first(ran, 1), second(ran, 2), third(ran, 3);
+  runtime.raise(first);
+  runtime.raise(second);
+  runtime.raise(third);
+  runtime.raise(first);  // already raised: still runs once, in its place
+  runtime.withdraw(second);
+  co_await sleep_for(30ms);
+  runtime.raise(second);
+  runtime.withdraw(second);
+  runtime.withdraw(second);  // not raised: nothing to do
+  co_await sleep_for(30ms);
+  co_return ran;
+}
+
+TEST(Signal, AWithdrawnSignalDoesNotRunAndTheOthersKeepTheirOrder) {
+  auto runtime = make_runtime();
+  EXPECT_EQ(runtime->block_on(withdrawn_middle_signal()), (std::vector<int>{1, 3}));
+}
+
 Task<bool> cancelled_timer_stays_quiet() {
   Runtime& runtime = *Runtime::current();
   bool fired = false;

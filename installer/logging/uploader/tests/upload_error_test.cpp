@@ -27,6 +27,10 @@ TEST(UploadError, ShowsEachKindWithItsText) {
       {upload_errors::Timeout{1500ms}, 6, "upload request timed out after 1.5s"},
       {upload_errors::HttpStatus{404}, 7, "http status 404"},
       {upload_errors::Header{"failed to parse header value"}, 8, "invalid header value: failed to parse header value"},
+      {upload_errors::Boundary{{0x80090020, "An internal error occurred."}}, 9,
+       "failed to make multipart boundary: An internal error occurred. (os error 2148073504)"},
+      {upload_errors::Aborted{{8, "Not enough memory resources are available to process this command."}}, 10,
+       "upload aborted: Not enough memory resources are available to process this command. (os error 8)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -4,45 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <map>
-#include <new>
 #include <set>
+#include <span>
+#include <system_error>
 
 #include "installer/logging/net/multipart.h"
 #include "installer/logging/uploader/path_text.h"
+#include "installer/logging/uploader/tests/allocation_faults.h"
 #include "installer/logging/uploader/tests/loopback_http_server.h"
 #include "installer/logging/uploader/tests/uploader_fixture.h"
 #include "installer/logging/uploader/uploader.h"
 #include "testing/cpp/scratch_folder.h"
 
-// While not 0, allocations of at least this many bytes fail, as they do in a
-// process whose address space is used up. Replaces the program's operator
-// new; the executable links the C++ library statically, so every allocation
-// of the uploader comes through here. The library's operator delete frees
-// with free(), as its own operator new allocates with malloc().
-std::atomic<std::size_t> g_failing_allocation_size{0};
-
-void* operator new(std::size_t size) {
-  const std::size_t failing = g_failing_allocation_size.load(std::memory_order_relaxed);
-  if (failing != 0 && size >= failing) throw std::bad_alloc();
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
 namespace vantile::logging {
 namespace {
-
-// Makes allocations from `size` bytes up fail while it lives.
-class FailingAllocations {
- public:
-  explicit FailingAllocations(std::size_t size) { g_failing_allocation_size.store(size); }
-  ~FailingAllocations() { g_failing_allocation_size.store(0); }
-  FailingAllocations(const FailingAllocations&) = delete;
-  FailingAllocations& operator=(const FailingAllocations&) = delete;
-};
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -384,7 +361,7 @@ TEST(Upload, ABodyThatCannotBeAllocatedFailsThatFileOnly) {
   std::expected<std::size_t, UploadError> uploaded = 0;
   {
     // Reading the big file fits; its body, a few hundred bytes larger, does not.
-    const FailingAllocations failing(big_content.size() + 64);
+    const testing::FailingLargeAllocations failing(big_content.size() + 64);
     uploaded = uploader.upload(folder.path());
   }
 
@@ -405,6 +382,47 @@ TEST(Upload, ABodyThatCannotBeAllocatedFailsThatFileOnly) {
   // The hook deleted what was sent; the big file stays for a later run.
   EXPECT_FALSE(std::filesystem::exists(small));
   EXPECT_TRUE(std::filesystem::exists(big));
+}
+
+TEST(Upload, ABoundaryThatCannotBeMadeFailsTheCallNotTheUploader) {
+  LoopbackHttpServer server([](const testing::ReceivedRequest&) { return ok(); });
+  const ScratchFolder folder;
+  const auto log = folder.write("1-0000-00000001", "log");
+  const std::error_code denied(ERROR_ACCESS_DENIED, std::system_category());
+  const struct {
+    const char* what;
+    detail::RandomBytes random_bytes;
+    std::string text;
+  } kCases[] = {
+      {"the random source fails",
+       [denied](std::span<std::uint8_t>) { throw std::system_error(denied, "BCryptGenRandom"); },
+       "failed to make multipart boundary: " + SystemError::from(denied).display_text()},
+      {"memory runs out", [](std::span<std::uint8_t>) { throw std::bad_alloc(); },
+       "failed to make multipart boundary: " + SystemError::from_win32(ERROR_NOT_ENOUGH_MEMORY).display_text()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    HookRecorder recorder;
+    std::optional<Uploader> uploader;
+    ASSERT_NO_THROW(uploader.emplace(UploaderConfig{"12345", server.url(), std::nullopt, 60s,
+                                                    std::regex(kInstallerLogs), 10, recorder.hook()},
+                                     c.random_bytes));
+
+    const auto uploaded = uploader->upload(folder.path());
+
+    ASSERT_FALSE(uploaded.has_value());
+    EXPECT_NE(uploaded.error().get_if<upload_errors::Boundary>(), nullptr);
+    EXPECT_EQ(uploaded.error().display_text(), c.text);
+    EXPECT_TRUE(recorder.calls.empty());
+    // Pruning needs no boundary.
+    const ScratchFolder old_logs;
+    const auto expired = old_logs.write("1-0000-00000001", "old");
+    testing::set_last_write(expired, testing::file_time_now() - 8 * 86400 * testing::kTicksPerSecond);
+    EXPECT_EQ(uploader->prune_old_logs(old_logs.path(), 604800s), 1u);
+    EXPECT_FALSE(std::filesystem::exists(expired));
+  }
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(std::filesystem::exists(log));
 }
 
 TEST(Upload, ReportsConnectionFailuresAsTransportErrors) {
