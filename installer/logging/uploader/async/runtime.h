@@ -97,9 +97,7 @@ class Runtime {
     last_raised_ = &signal;
     posted_.notify_one();
   }
-  void raise(Signal& signal) noexcept {
-    raise(signal, [] {});
-  }
+  void raise(Signal& signal) noexcept { raise(signal, [] {}); }
   // Any thread: runs `read` under the runtime's lock; it must not throw.
   template <class Read>
   void locked(Read&& read) noexcept {
@@ -148,7 +146,7 @@ class Runtime {
   // A vector, not a deque: making an empty one and swapping it allocate
   // nothing, so the loop that runs a task never fails for want of memory.
   std::vector<std::function<void()>> queue_;
-  Signal* first_raised_ = nullptr;            // under mutex_, in the order raised
+  Signal* first_raised_ = nullptr;  // under mutex_, in the order raised
   Signal* last_raised_ = nullptr;
   std::map<TimerId, Timer> timers_;  // runtime thread only
   TimerId next_timer_ = 1;
